@@ -1,0 +1,315 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Globals.h"
+
+#include <QLocale>
+#include <QStringList>
+
+#include <cmath>
+
+namespace {
+
+constexpr qint64 KB = 1024;
+constexpr qint64 MB = 1024 * KB;
+constexpr qint64 GB = 1024 * MB;
+// Byte counts and rates have room for 7 digits before the separator, the running totals for 5.
+constexpr int CountPrecision = 7;
+constexpr int TotalPrecision = 5;
+constexpr qint64 MsecsPerDay = 86400000;
+
+// A non-negative decimal number: Digits with the separator after the first IntDigits of them.
+// IntDigits may be negative (0.001) or beyond the digits (1e9); no Digits means zero.
+struct Decimal {
+    QString Digits;
+    int IntDigits = 0;
+};
+
+// The shortest decimal text that reads back as `magnitude`, so 1.45 rounds as 1.45 and not as
+// the binary value just below it.
+Decimal ToDecimal(double magnitude)
+{
+    const QString text = QString::number(magnitude, 'e', QLocale::FloatingPointShortest);
+    const qsizetype exponent = text.indexOf(u'e');
+    return {text.first(exponent).remove(u'.'), text.sliced(exponent + 1).toInt() + 1};
+}
+
+// Keeps the first `count` digits, rounding half away from zero.
+void RoundDigits(Decimal& number, qsizetype count)
+{
+    if (count >= number.Digits.size())
+        return;
+    if (count < 0) {
+        number.Digits.clear();
+        return;
+    }
+    const bool up = number.Digits.at(count) >= u'5';
+    number.Digits.truncate(count);
+    if (!up)
+        return;
+    qsizetype i = count - 1;
+    while (i >= 0 && number.Digits.at(i) == u'9')
+        number.Digits[i--] = u'0';
+    if (i < 0) {
+        // All nines carried over: one followed by zeros, which need no digits of their own.
+        number.Digits = QStringLiteral("1");
+        ++number.IntDigits;
+    } else {
+        number.Digits[i] = QChar(number.Digits.at(i).unicode() + 1);
+    }
+}
+
+QChar DigitAt(const Decimal& number, qsizetype index)
+{
+    return index >= 0 && index < number.Digits.size() ? number.Digits.at(index) : u'0';
+}
+
+// d.ddddddE+NN with `significant` digits in all; only used above the precision, so the exponent is positive.
+QString ScientificText(double magnitude, int significant, const QString& separator)
+{
+    Decimal number = ToDecimal(magnitude);
+    RoundDigits(number, significant);
+    QString text = number.Digits.first(1);
+    if (significant > 1)
+        text += separator + number.Digits.sliced(1).leftJustified(significant - 1, u'0');
+    return text + QStringLiteral("E+") + QString::number(number.IntDigits - 1).rightJustified(2, u'0');
+}
+
+QString FormatBytes(qint64 count, int decimals)
+{
+    if (count > GB)
+        return FormatFixed(double(count) / GB, decimals, CountPrecision) + QStringLiteral(" GB");
+    if (count > MB)
+        return FormatFixed(double(count) / MB, decimals, CountPrecision) + QStringLiteral(" MB");
+    if (count <= KB)
+        return QString::number(count) + QStringLiteral(" bytes");
+    return FormatFixed(double(count) / KB, decimals, CountPrecision) + QStringLiteral(" KB");
+}
+
+// Whole days and the time of day in milliseconds. A time of day that rounds up to a full day
+// belongs to the next day, so the time of day never reads 24:00:00.
+struct DayParts {
+    double Whole = 0;
+    int Msecs = 0;
+};
+
+DayParts SplitDays(double days)
+{
+    DayParts parts;
+    parts.Msecs = int(std::llround(std::abs(std::modf(days, &parts.Whole)) * MsecsPerDay));
+    if (parts.Msecs == MsecsPerDay) {
+        parts.Whole += 1;
+        parts.Msecs = 0;
+    }
+    return parts;
+}
+
+QDate DayZero()
+{
+    return QDate(1899, 12, 30);
+}
+
+// A date or time format split into quoted literals, runs of one pattern letter and single
+// other characters, so that fields can be changed without touching quoted text.
+QStringList FormatTokens(const QString& format)
+{
+    QStringList tokens;
+    for (qsizetype i = 0; i < format.size();) {
+        const QChar c = format.at(i);
+        qsizetype end = i + 1;
+        if (c == u'\'') {
+            const qsizetype close = format.indexOf(u'\'', end);
+            end = close < 0 ? format.size() : close + 1;
+        } else if (c.isLetter()) {
+            while (end < format.size() && format.at(end) == c)
+                ++end;
+        }
+        tokens += format.sliced(i, end - i);
+        i = end;
+    }
+    return tokens;
+}
+
+bool IsBlank(const QString& token)
+{
+    return token.size() == 1 && token.at(0).isSpace();
+}
+
+bool IsBracketed(const QStringList& tokens, qsizetype first, qsizetype last)
+{
+    if (first == 0 || last >= tokens.size())
+        return false;
+    const QString& open = tokens.at(first - 1);
+    const QString& close = tokens.at(last);
+    return (open == u"(" && close == u")") || (open == u"[" && close == u"]");
+}
+
+} // namespace
+
+QString FormatBytes1(qint64 count)
+{
+    return FormatBytes(count, 1);
+}
+
+QString FormatBytes2(qint64 count)
+{
+    return FormatBytes(count, 2);
+}
+
+QString FormatTotal(qint64 count)
+{
+    double value = double(count) / KB;
+    QString unit = QStringLiteral("KB");
+    if (value > 1024) {
+        value /= 1024;
+        unit = QStringLiteral("MB");
+    }
+    if (value > 1024) {
+        value /= 1024;
+        unit = QStringLiteral("GB");
+    }
+    return FormatFixed(value, 1, TotalPrecision) + u' ' + unit;
+}
+
+QString FormatRate(qint64 bytesPerSecond, int decimals, int unitsSetting)
+{
+    return FormatRateNumber(bytesPerSecond, decimals, unitsSetting) + RateUnit(unitsSetting);
+}
+
+QString FormatRateNumber(qint64 bytesPerSecond, int decimals, int unitsSetting)
+{
+    double value = double(bytesPerSecond);
+    // Only positive rates are scaled: a negative rate shows as it is.
+    if (value > 0)
+        value /= KB;
+    if (unitsSetting == 1)
+        value *= 8;
+    return FormatFixed(value, decimals, CountPrecision);
+}
+
+QString RateUnit(int unitsSetting)
+{
+    return unitsSetting == 1 ? QStringLiteral(" kbps") : QStringLiteral(" KB/sec");
+}
+
+QString FormatWholeUnits(qint64 bytesPerSecond)
+{
+    qint64 value = bytesPerSecond;
+    QString unit = QStringLiteral("bytes");
+    // Any positive rate is divided once, so 1 to 1023 bytes read as 0 KB.
+    if (value > 0) {
+        value /= KB;
+        unit = QStringLiteral("KB");
+    }
+    if (value > 1024) {
+        value /= 1024;
+        unit = QStringLiteral("MB");
+    }
+    if (value > 1024) {
+        value /= 1024;
+        unit = QStringLiteral("GB");
+    }
+    return QString::number(value) + u' ' + unit;
+}
+
+QString FormatDuration(double days)
+{
+    const DayParts parts = SplitDays(days > 0 ? days : 0.0);
+    const QTime time = QTime::fromMSecsSinceStartOfDay(parts.Msecs);
+    const double hours = time.hour() + 24 * parts.Whole;
+    // More than 9999 hours would need a fifth hour digit.
+    const QString hourText = hours > 9999 ? QStringLiteral("---") : QString::number(int(hours)).rightJustified(2, u'0');
+    return hourText + u':' + time.toString(u"mm:ss");
+}
+
+QString FormatFixed(double value, int decimals, int precision)
+{
+    if (!std::isfinite(value))
+        return {};
+    const QString separator = QLocale().decimalPoint();
+    decimals = qMax(decimals, 0);
+    const double magnitude = std::abs(value);
+    Decimal number = ToDecimal(magnitude);
+    RoundDigits(number, qsizetype(number.IntDigits) + decimals);
+
+    QString text;
+    if (number.IntDigits > precision) {
+        text = ScientificText(magnitude, qMax(precision, 1), separator);
+    } else {
+        for (qsizetype i = 0; i < number.IntDigits; ++i)
+            text += DigitAt(number, i);
+        if (text.isEmpty())
+            text = QStringLiteral("0");
+        if (decimals > 0) {
+            text += separator;
+            for (qsizetype i = number.IntDigits; i < number.IntDigits + decimals; ++i)
+                text += DigitAt(number, i);
+        }
+    }
+    // A value that rounds to zero shows no sign.
+    return value < 0 && !number.Digits.isEmpty() ? u'-' + text : text;
+}
+
+double ToDateTimeValue(const QDateTime& local)
+{
+    const QDateTime time = local.toLocalTime();
+    // From the calendar date and the clock, so a day with a clock change still has 24 hours.
+    const double days = double(DayZero().daysTo(time.date()));
+    const double fraction = double(time.time().msecsSinceStartOfDay()) / MsecsPerDay;
+    // Before day zero the whole part still counts days and the fraction is still the time of day.
+    return days < 0 ? days - fraction : days + fraction;
+}
+
+QDateTime FromDateTimeValue(double value)
+{
+    // A corrupt value from a file must not overflow the day count.
+    if (!std::isfinite(value) || std::abs(value) >= 0x1p62)
+        return {};
+    const DayParts parts = SplitDays(value);
+    return QDateTime(DayZero().addDays(qint64(parts.Whole)), QTime::fromMSecsSinceStartOfDay(parts.Msecs));
+}
+
+QString ShortDateFormat()
+{
+    QStringList tokens = FormatTokens(QLocale().dateFormat(QLocale::ShortFormat));
+    for (QString& token : tokens) {
+        if (token == u"yy")
+            token = QStringLiteral("yyyy");
+    }
+    return tokens.join(QString());
+}
+
+QString LongTimeFormat()
+{
+    QStringList tokens = FormatTokens(QLocale().timeFormat(QLocale::LongFormat));
+    for (qsizetype i = 0; i < tokens.size();) {
+        if (!tokens.at(i).startsWith(u't')) {
+            ++i;
+            continue;
+        }
+        // The zone goes with its brackets, as in "(t)", and with the blanks that set it apart.
+        qsizetype first = i;
+        qsizetype last = i + 1;
+        if (IsBracketed(tokens, first, last)) {
+            --first;
+            ++last;
+        }
+        while (first > 0 && IsBlank(tokens.at(first - 1)))
+            --first;
+        if (first == 0) {
+            while (last < tokens.size() && IsBlank(tokens.at(last)))
+                ++last;
+        }
+        tokens.remove(first, last - first);
+        i = first;
+    }
+    return tokens.join(QString());
+}
+
+QString FormatShortDate(const QDate& date)
+{
+    return QLocale().toString(date, ShortDateFormat());
+}
+
+QString FormatLongTime(const QTime& time)
+{
+    return QLocale().toString(time, LongTimeFormat());
+}

@@ -1,0 +1,39 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QtGlobal>
+
+// The version the program reports everywhere: windows, settings file, tray hint, update check.
+inline const QString ProgramVersion = QStringLiteral("7.04");
+inline const QString ProgramName = QStringLiteral("Tallybird");
+
+// Byte counts, rates and durations in the program's fixed text forms. Units are binary
+// (1 KB = 1024 bytes); the decimal separator is that of QLocale().
+QString FormatBytes1(qint64 count);
+QString FormatBytes2(qint64 count);
+QString FormatTotal(qint64 count);
+// Rate in bytes per second; unitsSetting is the "Units" setting (1 = kilobits).
+QString FormatRate(qint64 bytesPerSecond, int decimals, int unitsSetting);
+// FormatRate's number without its unit; empty when it cannot be formed.
+QString FormatRateNumber(qint64 bytesPerSecond, int decimals, int unitsSetting);
+QString RateUnit(int unitsSetting);
+QString FormatWholeUnits(qint64 bytesPerSecond);
+// A duration in days as hours:minutes:seconds.
+QString FormatDuration(double days);
+
+// Fixed-point text with halves rounded away from zero; falls back to scientific notation when
+// the value has more than `precision` digits before the separator.
+QString FormatFixed(double value, int decimals, int precision);
+
+// Date-time values as the session files store them: days since 30 December 1899, local time.
+double ToDateTimeValue(const QDateTime& local);
+QDateTime FromDateTimeValue(double value);
+
+// The user's short date (always with a four-digit year) and long time (with seconds, without
+// the time-zone name), from QLocale(). Every window and file uses these.
+QString ShortDateFormat();
+QString LongTimeFormat();
+QString FormatShortDate(const QDate& date);
+QString FormatLongTime(const QTime& time);

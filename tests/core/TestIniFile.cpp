@@ -1,0 +1,174 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "IniFile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestIniFile : public QObject {
+    Q_OBJECT
+
+private slots:
+    void Values_data();
+    void Values();
+    void MissingFileReadsEmpty();
+    void SetValue_data();
+    void SetValue();
+    void SaveWritesWholeText();
+    void SaveToUnwritablePathFails();
+};
+
+void TestIniFile::Values_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("contains");
+    QTest::addColumn<QString>("value");
+
+    QTest::newRow("plain") << QByteArray("[Program]\nTop=5\n") << "Top" << true << "5";
+    QTest::newRow("section and key in other case") << QByteArray("[PROGRAM]\ntop=5\n") << "Top" << true << "5";
+    QTest::newRow("blanks trimmed") << QByteArray("  [ Program ]  \n  Top  =  5  \n") << "Top" << true << "5";
+    QTest::newRow("inner blanks kept") << QByteArray("[Program]\nVornel URL= a b \n") << "vornel url" << true << "a b";
+    QTest::newRow("equals sign in value") << QByteArray("[Program]\nSummary=a=b\n") << "Summary" << true << "a=b";
+    QTest::newRow("empty value") << QByteArray("[Program]\nSummary=\n") << "Summary" << true << "";
+    QTest::newRow("first of two lines counts") << QByteArray("[Program]\nTop=1\nTOP=2\n") << "Top" << true << "1";
+    QTest::newRow("CR LF") << QByteArray("[Program]\r\nName=eth0\r\nTop=5\r\n") << "Name" << true << "eth0";
+    QTest::newRow("no line break at the end") << QByteArray("[Program]\nTop=5") << "Top" << true << "5";
+    QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF[Program]\nTop=5\n") << "Top" << true << "5";
+    QTest::newRow("UTF-8 text") << QByteArray("[Program]\nName=K\xC3\xB6ln\n") << "Name" << true
+                                << QStringLiteral("K\u00F6ln");
+    QTest::newRow("key of another section") << QByteArray("[Other]\nTop=5\n[Program]\n") << "Top" << false << "";
+    QTest::newRow("key before any section") << QByteArray("Top=5\n[Program]\n") << "Top" << false << "";
+    QTest::newRow("missing section") << QByteArray("[Other]\nTop=5\n") << "Top" << false << "";
+    QTest::newRow("line without equals sign") << QByteArray("[Program]\nTop\n") << "Top" << false << "";
+    QTest::newRow("garbage and binary bytes")
+        << QByteArrayLiteral("[Program\n\xFF\xFE\x00\x01=\n=x\n[Program]\n\x80garbage\nTop=5\n") << "Top" << true
+        << "5";
+}
+
+void TestIniFile::Values()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, key);
+    QFETCH(bool, contains);
+    QFETCH(QString, value);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("test.ini"));
+    QFile out(path);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(file);
+    out.close();
+
+    IniFile ini;
+    QVERIFY(ini.Load(path));
+    QCOMPARE(ini.Contains(QStringLiteral("Program"), key), contains);
+    QCOMPARE(ini.Value(QStringLiteral("Program"), key), value);
+}
+
+void TestIniFile::MissingFileReadsEmpty()
+{
+    QTemporaryDir dir;
+    IniFile ini;
+    ini.SetText(QStringLiteral("[Program]\nTop=5\n"));
+    QVERIFY(!ini.Load(dir.filePath(QStringLiteral("absent.ini"))));
+    QCOMPARE(ini.Text(), QString());
+}
+
+void TestIniFile::SetValue_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("after");
+
+    QTest::newRow("replaced in place with the new spelling") << "[Program]\nA=1\nHidestatus=1\nB=2\n"
+                                                             << "HideStatus"
+                                                             << "0"
+                                                             << "[Program]\nA=1\nHideStatus=0\nB=2\n";
+    QTest::newRow("first of two lines replaced") << "[Program]\nA=1\na=2\n"
+                                                 << "A"
+                                                 << "3"
+                                                 << "[Program]\nA=3\na=2\n";
+    QTest::newRow("appended after the last line of the section") << "[Program]\nA=1\n\n[Other]\nB=2\n"
+                                                                 << "C"
+                                                                 << "3"
+                                                                 << "[Program]\nA=1\nC=3\n\n[Other]\nB=2\n";
+    QTest::newRow("key of another section left alone") << "[Other]\nA=1\n[Program]\n"
+                                                       << "A"
+                                                       << "2"
+                                                       << "[Other]\nA=1\n[Program]\nA=2\n";
+    QTest::newRow("missing section added") << "[Other]\nA=1\n"
+                                           << "A"
+                                           << "2"
+                                           << "[Other]\nA=1\n[Program]\nA=2\n";
+    QTest::newRow("empty file") << ""
+                                << "A"
+                                << "2"
+                                << "[Program]\nA=2\n";
+    QTest::newRow("comments and garbage kept") << "; note\n[Program]\n; note\ngarbage\nA=1\n"
+                                               << "A"
+                                               << "2"
+                                               << "; note\n[Program]\n; note\ngarbage\nA=2\n";
+    QTest::newRow("line break in a value flattened") << "[Program]\n"
+                                                     << "A"
+                                                     << "x\r\ny"
+                                                     << "[Program]\nA=x  y\n";
+}
+
+void TestIniFile::SetValue()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(QString, after);
+
+    IniFile ini;
+    ini.SetText(before);
+    ini.SetValue(QStringLiteral("Program"), key, value);
+    QCOMPARE(ini.Text(), after);
+}
+
+void TestIniFile::SaveWritesWholeText()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("test.ini"));
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("[Program]\r\nTop=1\r\nLeft=2\r\n");
+    old.close();
+
+    IniFile ini;
+    QVERIFY(ini.Load(path));
+    ini.SetValue(QStringLiteral("Program"), QStringLiteral("Top"), QStringLiteral("K\u00F6ln"));
+    QString error;
+    QVERIFY(ini.Save(path, &error));
+    QVERIFY(error.isEmpty());
+
+    QFile saved(path);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+#ifdef Q_OS_WIN
+    QCOMPARE(saved.readAll(), QByteArray("[Program]\r\nTop=K\xC3\xB6ln\r\nLeft=2\r\n"));
+#else
+    QCOMPARE(saved.readAll(), QByteArray("[Program]\nTop=K\xC3\xB6ln\nLeft=2\n"));
+#endif
+}
+
+void TestIniFile::SaveToUnwritablePathFails()
+{
+    QTemporaryDir dir;
+    // A file where the folder should be stops the write even for a privileged user.
+    const QString blocker = dir.filePath(QStringLiteral("blocker"));
+    QFile file(blocker);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    IniFile ini;
+    ini.SetText(QStringLiteral("[Program]\nTop=1\n"));
+    QString error;
+    QVERIFY(!ini.Save(blocker + QStringLiteral("/test.ini"), &error));
+    QVERIFY(!error.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestIniFile)
+#include "TestIniFile.moc"

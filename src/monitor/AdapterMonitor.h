@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+
+// One interface's record: the per-reading byte deltas of both directions, newest first.
+// Index n of a history is the delta of n readings ago for every record alike, so the graph
+// can line records up column by column.
+class TAdapterMon {
+public:
+    static constexpr int HistorySize = 1601;
+    static constexpr int MaxSamples = 1600;
+
+    // A reading of the interface's counters (modulo 2^32).
+    void RecordCounters(uint32_t inOctets, uint32_t outOctets);
+    // The interface was absent from a reading: a zero delta, and its return counts as a first reading.
+    void RecordMissing();
+    // The table could not be read: a zero delta, but the last counters are kept so the next
+    // good reading carries the traffic of both seconds.
+    void RecordUnreadable();
+
+    int32_t RxAt(int n) const { return RxHistory[n]; }
+    int32_t TxAt(int n) const { return TxHistory[n]; }
+    int32_t AverageRxOver(int window) const { return AverageOver(RxHistory, window); }
+    int32_t AverageTxOver(int window) const { return AverageOver(TxHistory, window); }
+    int32_t MaxRxOver(int window) const { return MaxOver(RxHistory, window); }
+    int32_t MaxTxOver(int window) const { return MaxOver(TxHistory, window); }
+
+    int SampleCount() const { return Samples; }
+    // Consecutive readings in which the interface was absent.
+    int MissingReadings() const { return Missing; }
+
+    uint32_t IfIndex = 0;
+    QString Description;
+    bool Present = false;
+
+private:
+    using History = std::array<int32_t, HistorySize>;
+
+    void Shift();
+    int32_t AverageOver(const History& history, int window) const;
+    int32_t MaxOver(const History& history, int window) const;
+
+    History RxHistory{};
+    History TxHistory{};
+    uint32_t LastInOctets = 0;
+    uint32_t LastOutOctets = 0;
+    int Samples = 0;
+    int Missing = 0;
+};

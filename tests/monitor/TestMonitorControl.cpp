@@ -1,0 +1,359 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "FakeEnvironment.h"
+#include "MonitorControl.h"
+
+#include <QTest>
+
+Q_DECLARE_METATYPE(ScriptedReading)
+
+namespace {
+
+using Readings = QList<ScriptedReading>;
+
+ScriptedReading Reading(std::vector<InterfaceRow> rows)
+{
+    return {TableResult::Success, std::move(rows), false};
+}
+
+const ScriptedReading Failed{TableResult::NotSupported, {}, false};
+const ScriptedReading Empty{TableResult::Success, {}, false};
+const ScriptedReading Throwing{TableResult::Success, {}, true};
+
+// Applies the readings in turn; a throwing one must leave UpdateInterfaces by its exception.
+void Apply(TMonControl& monitor, const Readings& readings)
+{
+    FakeInterfaceTable table;
+    for (const ScriptedReading& reading : readings) {
+        table.Script({reading});
+        if (reading.Throws)
+            QVERIFY_THROWS_EXCEPTION(std::runtime_error, monitor.UpdateInterfaces(table));
+        else
+            QCOMPARE(monitor.UpdateInterfaces(table), reading.Result);
+    }
+}
+
+QStringList Descriptions(const TMonControl& monitor)
+{
+    QStringList descriptions;
+    for (int i = 0; i < monitor.Count(); ++i)
+        descriptions << monitor.Items(i).Description;
+    return descriptions;
+}
+
+QList<int> NewestRx(const TMonControl& monitor)
+{
+    QList<int> deltas;
+    for (int i = 0; i < monitor.Count(); ++i)
+        deltas << monitor.Items(i).RxAt(0);
+    return deltas;
+}
+
+// Equal counters in both directions, so both histories must come out alike.
+InterfaceRow Row(uint32_t index, uint32_t counter, const QString& description)
+{
+    return {index, counter, counter, description};
+}
+
+} // namespace
+
+class TestMonitorControl : public QObject {
+    Q_OBJECT
+
+private slots:
+    void Deltas_data();
+    void Deltas();
+    void DirectionsKeptApart();
+    void AverageAndMax_data();
+    void AverageAndMax();
+    void Records_data();
+    void Records();
+    void UnreadableTick_data();
+    void UnreadableTick();
+    void ReleaseAfterLongAbsence_data();
+    void ReleaseAfterLongAbsence();
+    void SelectedDeltas_data();
+    void SelectedDeltas();
+};
+
+void TestMonitorControl::Deltas_data()
+{
+    QTest::addColumn<QList<qint64>>("counters"); // -1: absent from the reading
+    QTest::addColumn<QList<int>>("deltas");      // oldest first
+
+    QTest::newRow("first reading") << QList<qint64>{1000000} << QList<int>{0};
+    QTest::newRow("growth") << QList<qint64>{1000000, 1005000} << QList<int>{0, 5000};
+    QTest::newRow("wrap past 2^32") << QList<qint64>{4294967000, 704} << QList<int>{0, 1000};
+    QTest::newRow("reset") << QList<qint64>{1000000, 1000} << QList<int>{0, -999000};
+    QTest::newRow("down by 2^31 or more reads as a wrap")
+        << QList<qint64>{3000000000, 500000000} << QList<int>{0, 1794967296};
+    QTest::newRow("zero counts as no reading") << QList<qint64>{1000, 0, 5000, 5600} << QList<int>{0, -1000, 0, 600};
+    QTest::newRow("absent, then back") << QList<qint64>{1000, 2000, -1, 5000, 7000} << QList<int>{0, 1000, 0, 0, 2000};
+}
+
+void TestMonitorControl::Deltas()
+{
+    QFETCH(QList<qint64>, counters);
+    QFETCH(QList<int>, deltas);
+
+    TAdapterMon record;
+    for (qint64 counter : counters) {
+        if (counter < 0)
+            record.RecordMissing();
+        else
+            record.RecordCounters(uint32_t(counter), uint32_t(counter));
+    }
+
+    QCOMPARE(record.SampleCount(), int(counters.size()));
+    QList<int> rx, tx;
+    for (int age = int(deltas.size()) - 1; age >= 0; --age) {
+        rx << record.RxAt(age);
+        tx << record.TxAt(age);
+    }
+    QCOMPARE(rx, deltas);
+    QCOMPARE(tx, deltas);
+    QCOMPARE(record.RxAt(int(deltas.size())), 0);
+}
+
+void TestMonitorControl::DirectionsKeptApart()
+{
+    TAdapterMon record;
+    record.RecordCounters(1000000, 2000);
+    QCOMPARE(record.RxAt(0), 0);
+    QCOMPARE(record.TxAt(0), 0);
+    record.RecordCounters(1005000, 2500);
+    QCOMPARE(record.RxAt(0), 5000);
+    QCOMPARE(record.TxAt(0), 500);
+}
+
+void TestMonitorControl::AverageAndMax_data()
+{
+    QTest::addColumn<QList<int>>("deltas"); // after a first reading, oldest first
+    QTest::addColumn<int>("window");
+    QTest::addColumn<int>("average");
+    QTest::addColumn<int>("max");
+
+    QTest::newRow("newest three") << QList<int>{300, 600, 900} << 3 << 600 << 900;
+    // The first reading's zero is a sample of its own.
+    QTest::newRow("window beyond the samples") << QList<int>{300, 600, 900} << 800 << 450 << 900;
+    QTest::newRow("older burst outside the window") << QList<int>{5000, 1, 1} << 2 << 1 << 1;
+    QTest::newRow("negative deltas") << QList<int>{-5, -2} << 2 << -3 << 0;
+    QTest::newRow("empty window") << QList<int>{300} << 0 << 0 << 0;
+
+    QList<int> twoThousand(1199, 10);
+    twoThousand += QList<int>(800, 1000);
+    QTest::newRow("2,000 readings, newest 800") << twoThousand << 800 << 1000 << 1000;
+    QTest::newRow("2,000 readings, 1,600 kept") << twoThousand << 1601 << 505 << 1000;
+}
+
+void TestMonitorControl::AverageAndMax()
+{
+    QFETCH(QList<int>, deltas);
+    QFETCH(int, window);
+    QFETCH(int, average);
+    QFETCH(int, max);
+
+    TAdapterMon record;
+    uint32_t counter = 1000000;
+    record.RecordCounters(counter, counter);
+    for (int delta : deltas) {
+        counter += delta;
+        record.RecordCounters(counter, counter);
+    }
+
+    QCOMPARE(record.SampleCount(), std::min(int(deltas.size()) + 1, TAdapterMon::MaxSamples));
+    QCOMPARE(record.AverageRxOver(window), average);
+    QCOMPARE(record.AverageTxOver(window), average);
+    QCOMPARE(record.MaxRxOver(window), max);
+    QCOMPARE(record.MaxTxOver(window), max);
+}
+
+void TestMonitorControl::Records_data()
+{
+    QTest::addColumn<Readings>("readings");
+    QTest::addColumn<QStringList>("descriptions");
+    QTest::addColumn<QList<int>>("newestRx");
+
+    QTest::newRow("qos in any letter case gets no record")
+        << Readings{Reading({Row(1, 1000, "eth0"), Row(2, 1000, "Packet QoS Scheduler"), Row(3, 1000, "qos miniport")}),
+                    Reading({Row(1, 1500, "eth0"), Row(2, 9000, "Packet QoS Scheduler"), Row(3, 9000, "qos miniport")})}
+        << QStringList{"eth0"} << QList<int>{500};
+    QTest::newRow("a record renamed to hold qos stays")
+        << Readings{Reading({Row(1, 1000, "eth0")}), Reading({Row(1, 1400, "eth0 QoS")})} << QStringList{"eth0 QoS"}
+        << QList<int>{400};
+    QTest::newRow("indexes from 2^31 up")
+        << Readings{Reading({Row(2147483648u, 1000, "tun0"), Row(4294967295u, 1000, "tun1")}),
+                    Reading({Row(2147483648u, 1700, "tun0"), Row(4294967295u, 1900, "tun1")})}
+        << QStringList{"tun0", "tun1"} << QList<int>{700, 900};
+    QTest::newRow("changed description keeps the record")
+        << Readings{Reading({Row(1, 1000, "eth0")}), Reading({Row(1, 3000, "Ethernet")})} << QStringList{"Ethernet"}
+        << QList<int>{2000};
+    QTest::newRow("equal descriptions give two records")
+        << Readings{Reading({Row(1, 1000, "eth0"), Row(2, 1000, "eth0")}),
+                    Reading({Row(1, 1100, "eth0"), Row(2, 1200, "eth0")})}
+        << QStringList{"eth0", "eth0"} << QList<int>{100, 200};
+    QTest::newRow("description trimmed of blanks and control characters")
+        << Readings{Reading({Row(1, 1000, QStringLiteral("\t Intel PRO/1000 \n") + QChar(31) + QChar(0) + QChar(0))})}
+        << QStringList{"Intel PRO/1000"} << QList<int>{0};
+    QTest::newRow("order of first appearance")
+        << Readings{Reading({Row(2, 1000, "wlan0")}), Reading({Row(1, 1000, "eth0"), Row(2, 1600, "wlan0")})}
+        << QStringList{"wlan0", "eth0"} << QList<int>{600, 0};
+    QTest::newRow("matched by index, not by table position")
+        << Readings{Reading({Row(1, 1000, "eth0"), Row(2, 1000, "wlan0")}),
+                    Reading({Row(2, 1200, "wlan0"), Row(1, 1100, "eth0")})}
+        << QStringList{"eth0", "wlan0"} << QList<int>{100, 200};
+    QTest::newRow("absent interface keeps its record and returns as a first reading")
+        << Readings{Reading({Row(1, 1000, "eth0"), Row(2, 1000, "wlan0")}), Reading({Row(2, 1300, "wlan0")}),
+                    Reading({Row(1, 5000, "eth0"), Row(2, 1400, "wlan0")})}
+        << QStringList{"eth0", "wlan0"} << QList<int>{0, 100};
+}
+
+void TestMonitorControl::Records()
+{
+    QFETCH(Readings, readings);
+    QFETCH(QStringList, descriptions);
+    QFETCH(QList<int>, newestRx);
+
+    TMonControl monitor;
+    Apply(monitor, readings);
+    QCOMPARE(Descriptions(monitor), descriptions);
+    QCOMPARE(NewestRx(monitor), newestRx);
+}
+
+void TestMonitorControl::UnreadableTick_data()
+{
+    QTest::addColumn<Readings>("readings");
+    QTest::addColumn<QList<int>>("history"); // newest first
+
+    // A tick that learns nothing records 0; the next good reading carries both seconds once.
+    QTest::newRow("failed reading") << Readings{Reading({Row(1, 1000, "eth0")}), Reading({Row(1, 3000, "eth0")}),
+                                                Failed, Reading({Row(1, 6000, "eth0")})}
+                                    << QList<int>{3000, 0, 2000, 0};
+    QTest::newRow("reading without rows") << Readings{Reading({Row(1, 1000, "eth0")}), Reading({Row(1, 3000, "eth0")}),
+                                                      Empty, Reading({Row(1, 6000, "eth0")})}
+                                          << QList<int>{3000, 0, 2000, 0};
+    QTest::newRow("two failed readings") << Readings{Reading({Row(1, 1000, "eth0")}), Failed, Empty,
+                                                     Reading({Row(1, 4000, "eth0")})}
+                                         << QList<int>{3000, 0, 0, 0};
+    // A throw ends the tick before any record is touched.
+    QTest::newRow("throwing table") << Readings{Reading({Row(1, 1000, "eth0")}), Reading({Row(1, 3000, "eth0")}),
+                                                Throwing, Reading({Row(1, 6000, "eth0")})}
+                                    << QList<int>{3000, 2000, 0};
+}
+
+void TestMonitorControl::UnreadableTick()
+{
+    QFETCH(Readings, readings);
+    QFETCH(QList<int>, history);
+
+    TMonControl monitor;
+    Apply(monitor, readings.first(readings.size() - 1));
+    QCOMPARE(Descriptions(monitor), QStringList{"eth0"});
+    Apply(monitor, {readings.last()});
+    QCOMPARE(Descriptions(monitor), QStringList{"eth0"});
+
+    const TAdapterMon& record = monitor.Items(0);
+    QCOMPARE(record.SampleCount(), int(history.size()));
+    QList<int> rx, tx;
+    for (int age = 0; age < history.size(); ++age) {
+        rx << record.RxAt(age);
+        tx << record.TxAt(age);
+    }
+    QCOMPARE(rx, history);
+    QCOMPARE(tx, history);
+}
+
+void TestMonitorControl::ReleaseAfterLongAbsence_data()
+{
+    QTest::addColumn<QList<int>>("absences"); // consecutive absent readings, one reading present between
+    QTest::addColumn<bool>("released");
+
+    QTest::newRow("back after 1,599 readings") << QList<int>{1599} << false;
+    QTest::newRow("gone for 1,600 readings") << QList<int>{1600} << true;
+    QTest::newRow("a return restarts the count") << QList<int>{1000, 1000} << false;
+}
+
+void TestMonitorControl::ReleaseAfterLongAbsence()
+{
+    QFETCH(QList<int>, absences);
+    QFETCH(bool, released);
+
+    TMonControl monitor;
+    FakeInterfaceTable table;
+    for (int absence : absences) {
+        table.Script({Reading({Row(7, 1000, "vpn0"), Row(1, 1000, "eth0")})});
+        monitor.UpdateInterfaces(table);
+        table.Script({Reading({Row(1, 1000, "eth0")})});
+        for (int i = 0; i < absence; ++i)
+            monitor.UpdateInterfaces(table);
+    }
+    const QStringList before = released ? QStringList{"eth0"} : QStringList{"vpn0", "eth0"};
+    QCOMPARE(Descriptions(monitor), before);
+
+    table.Script({Reading({Row(7, 1000, "vpn0"), Row(1, 1000, "eth0")}),
+                  Reading({{7, 1200, 1300, "vpn0"}, {1, 1500, 1100, "eth0"}})});
+    monitor.UpdateInterfaces(table);
+    monitor.UpdateInterfaces(table);
+    const QStringList after = released ? QStringList{"eth0", "vpn0"} : QStringList{"vpn0", "eth0"};
+    QCOMPARE(Descriptions(monitor), after);
+    // A kept record goes on with its full history; a released one starts afresh.
+    const int vpn = released ? 1 : 0;
+    QCOMPARE(monitor.Items(vpn).SampleCount(), released ? 2 : TAdapterMon::MaxSamples);
+
+    const TickDeltas all = SelectTickDeltas(monitor, 1, QString());
+    QCOMPARE(all.Rx, 700);
+    QCOMPARE(all.Tx, 400);
+    const TickDeltas one = SelectTickDeltas(monitor, 0, QStringLiteral("vpn0"));
+    QCOMPARE(one.Rx, 200);
+    QCOMPARE(one.Tx, 300);
+}
+
+void TestMonitorControl::SelectedDeltas_data()
+{
+    QTest::addColumn<Readings>("readings");
+    QTest::addColumn<int>("monitorAll");
+    QTest::addColumn<QString>("adapter");
+    QTest::addColumn<qint64>("rx");
+    QTest::addColumn<qint64>("tx");
+
+    // eth0 +5000/+2000, wlan0 +1000/+500, a second eth0 +300/+100, tun0 reset: -3000/+200.
+    const Readings four{
+        Reading({Row(1, 1000, "eth0"), Row(2, 1000, "wlan0"), Row(3, 1000, "eth0"), Row(4, 10000, "tun0")}),
+        Reading({{1, 6000, 3000, "eth0"}, {2, 2000, 1500, "wlan0"}, {3, 1300, 1100, "eth0"}, {4, 7000, 10200, "tun0"}}),
+    };
+    QTest::newRow("all: a reset lowers the sum") << four << 1 << QString() << 3300LL << 2800LL;
+    QTest::newRow("all: each direction clamped at 0")
+        << Readings{Reading({Row(1, 1000, "eth0"), Row(4, 1000000, "tun0")}),
+                    Reading({{1, 6000, 3000, "eth0"}, {4, 1000, 1000200, "tun0"}})}
+        << 1 << QString() << 0LL << 2200LL;
+    QTest::newRow("all: upload clamped on its own")
+        << Readings{Reading({Row(1, 1000, "eth0"), Row(4, 1000000, "tun0")}),
+                    Reading({{1, 6000, 3000, "eth0"}, {4, 1000200, 1000, "tun0"}})}
+        << 1 << QString() << 5200LL << 0LL;
+    QTest::newRow("all: an absent interface adds nothing")
+        << Readings{Reading({Row(1, 1000, "eth0"), Row(2, 1000, "wlan0")}), Reading({{1, 6000, 3000, "eth0"}})} << 1
+        << QString() << 5000LL << 2000LL;
+    QTest::newRow("all: no records") << Readings{Failed} << 1 << QString() << 0LL << 0LL;
+    QTest::newRow("one: exact description") << four << 0 << "wlan0" << 1000LL << 500LL;
+    QTest::newRow("one: letter case counts") << four << 0 << "WLAN0" << 0LL << 0LL;
+    QTest::newRow("one: the later of equal descriptions") << four << 0 << "eth0" << 300LL << 100LL;
+    QTest::newRow("one: a reset reads 0") << four << 0 << "tun0" << 0LL << 200LL;
+    QTest::newRow("one: no such description") << four << 0 << "Dial-Up Connection" << 0LL << 0LL;
+}
+
+void TestMonitorControl::SelectedDeltas()
+{
+    QFETCH(Readings, readings);
+    QFETCH(int, monitorAll);
+    QFETCH(QString, adapter);
+    QFETCH(qint64, rx);
+    QFETCH(qint64, tx);
+
+    TMonControl monitor;
+    Apply(monitor, readings);
+    const TickDeltas tick = SelectTickDeltas(monitor, monitorAll, adapter);
+    QCOMPARE(tick.Rx, rx);
+    QCOMPARE(tick.Tx, tx);
+}
+
+QTEST_GUILESS_MAIN(TestMonitorControl)
+#include "TestMonitorControl.moc"

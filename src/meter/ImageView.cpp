@@ -1,0 +1,15 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ImageView.h"
+
+#include <QPainter>
+
+ImageView::ImageView(const QImage* image, QWidget* parent) : QWidget(parent), Image(image)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void ImageView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.drawImage(QPoint(0, 0), *Image, rect());
+}

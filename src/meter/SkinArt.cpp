@@ -1,0 +1,157 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "SkinArt.h"
+
+#include "Globals.h"
+
+#include <QFont>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <array>
+
+namespace {
+
+struct SegmentColors {
+    QRgb Body;
+    QRgb Top;
+    QRgb Second; // the row below the top row
+};
+
+SegmentColors ColorsOf(SchemeColor color)
+{
+    switch (color) {
+    case SchemeColor::Red:
+        return {0xFF0000, 0xF69679, 0xFF0000};
+    case SchemeColor::Green:
+        return {0x00FF00, 0xB5FF00, 0x00FF00};
+    case SchemeColor::Yellow:
+        return {0xFFF200, 0xFFF899, 0xFFF550};
+    case SchemeColor::Blue:
+        return {0x0072BC, 0x6DD0F7, 0x0072BC};
+    case SchemeColor::Pink:
+        return {0xFF00FF, 0xF49AC2, 0xFF00FF};
+    case SchemeColor::White:
+        return {0xE2E2E2, 0xFFFFFF, 0xF1F1F1};
+    }
+    return {0xFF0000, 0xF69679, 0xFF0000};
+}
+
+QImage Segment(const SegmentColors& colors)
+{
+    QImage image(5, 18, QImage::Format_RGB32);
+    image.fill(QColor(colors.Body));
+    for (int x = 0; x < image.width(); ++x) {
+        image.setPixel(x, 0, 0xFF000000 | colors.Top);
+        image.setPixel(x, 1, 0xFF000000 | colors.Second);
+    }
+    return image;
+}
+
+// A small upward and downward arrow pair on a dark disc; the idle picture is grey.
+QImage TrayPicture(const QColor& down, const QColor& up)
+{
+    QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QColor(0x3C, 0x41, 0x48));
+    painter.setBrush(QColor(0x19, 0x19, 0x19));
+    painter.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 3, 3);
+    painter.setPen(Qt::NoPen);
+
+    QPainterPath downArrow;
+    downArrow.moveTo(2.5, 8);
+    downArrow.lineTo(7.5, 8);
+    downArrow.lineTo(5, 13);
+    downArrow.closeSubpath();
+    downArrow.addRect(4, 3, 2, 5);
+    painter.setBrush(down);
+    painter.drawPath(downArrow);
+
+    QPainterPath upArrow;
+    upArrow.moveTo(8.5, 8);
+    upArrow.lineTo(13.5, 8);
+    upArrow.lineTo(11, 3);
+    upArrow.closeSubpath();
+    upArrow.addRect(10, 8, 2, 5);
+    painter.setBrush(up);
+    painter.drawPath(upArrow);
+    return image;
+}
+
+} // namespace
+
+namespace SkinArt {
+
+const QImage& LitSegment(SchemeColor color)
+{
+    static const std::array<QImage, 6> segments{
+        Segment(ColorsOf(SchemeColor::Red)),    Segment(ColorsOf(SchemeColor::Green)),
+        Segment(ColorsOf(SchemeColor::Yellow)), Segment(ColorsOf(SchemeColor::Blue)),
+        Segment(ColorsOf(SchemeColor::Pink)),   Segment(ColorsOf(SchemeColor::White)),
+    };
+    return segments[static_cast<int>(color)];
+}
+
+const QImage& UnlitSegment()
+{
+    static const QImage segment = Segment({0x474747, 0x474747, 0x474747});
+    return segment;
+}
+
+const QImage& TrayImage(int index)
+{
+    static const std::array<QImage, 2> images{
+        TrayPicture(QColor(0xFF, 0x30, 0x30), QColor(0x30, 0xFF, 0x30)),
+        TrayPicture(QColor(0x80, 0x80, 0x80), QColor(0x80, 0x80, 0x80)),
+    };
+    return images[index == 0 ? 0 : 1];
+}
+
+QImage SkinPicture(const QSize& size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient plate(0, 0, 0, size.height());
+    plate.setColorAt(0, QColor(0x30, 0x30, 0x30));
+    plate.setColorAt(0.3, QColor(0x22, 0x22, 0x22));
+    plate.setColorAt(1, QColor(0x12, 0x12, 0x12));
+    painter.fillRect(image.rect(), plate);
+
+    // Fine horizontal brushing across the plate.
+    painter.setPen(QColor(255, 255, 255, 6));
+    for (int y = 0; y < size.height(); y += 2)
+        painter.drawLine(0, y, size.width(), y);
+
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    QFont title(QStringLiteral("DejaVu Sans"));
+    title.setPixelSize(20);
+    title.setBold(true);
+    painter.setFont(title);
+    painter.setPen(QColor(0xE8, 0xE8, 0xE8));
+    painter.drawText(QRect(16, 6, 220, 28), Qt::AlignLeft | Qt::AlignVCenter, ProgramName);
+    painter.fillRect(QRect(16, 33, 221, 2), QColor(0x5E, 0x00, 0x00));
+
+    // The frame of the display area sits at (15, 41), 221 x 79.
+    painter.setPen(QColor(0x3C, 0x41, 0x48));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRect(14, 40, 222, 80));
+    return image;
+}
+
+const QImage& PanelBackground()
+{
+    static const QImage background = [] {
+        QImage image(221, 78, QImage::Format_RGB32);
+        image.fill(QColor(0x19, 0x19, 0x19));
+        QPainter painter(&image);
+        painter.setPen(QColor(0x21, 0x21, 0x21));
+        for (int y = 1; y < image.height(); y += 3)
+            painter.drawLine(0, y, image.width(), y);
+        return image;
+    }();
+    return background;
+}
+
+} // namespace SkinArt

@@ -1,0 +1,407 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "FakeEnvironment.h"
+#include "MonitorControl.h"
+#include "Settings.h"
+#include "SkinArt.h"
+#include "TrafficGraph.h"
+
+#include <QTest>
+
+#include <limits>
+
+Q_DECLARE_METATYPE(Direction)
+
+namespace {
+
+constexpr int GraphWidth = 231;
+constexpr int GraphHeight = 43;
+
+const QColor Red = QColor::fromRgb(0xFF0000);
+const QColor Green = QColor::fromRgb(0x00FF00);
+const QColor White = QColor::fromRgb(0xE2E2E2);
+const QColor Unlit = QColor::fromRgb(0x474747);
+const QColor Black = QColor::fromRgb(0x000000);
+const QColor GridColor = QColor::fromRgb(0x2B2B2B);
+const QColor Background = QColor::fromRgb(0x1E1E1E);
+
+// Interfaces whose counters grow by the given deltas, one table reading per tick.
+class Traffic {
+public:
+    explicit Traffic(const QStringList& descriptions)
+    {
+        for (int i = 0; i < descriptions.size(); ++i)
+            Rows.push_back({uint32_t(i + 1), 1, 1, descriptions[i]});
+        Read();
+    }
+
+    // The deltas of each interface, in the order of the descriptions.
+    void Tick(const QList<int>& rx, const QList<int>& tx)
+    {
+        for (size_t i = 0; i < Rows.size(); ++i) {
+            Rows[i].InOctets += rx[i];
+            Rows[i].OutOctets += tx[i];
+        }
+        Read();
+    }
+
+    TMonControl Monitor;
+
+private:
+    void Read()
+    {
+        Table.Script({{TableResult::Success, Rows, false}});
+        Monitor.UpdateInterfaces(Table);
+    }
+
+    FakeInterfaceTable Table;
+    std::vector<InterfaceRow> Rows;
+};
+
+SettingsRecord FirstRunSettings()
+{
+    SettingsRecord settings;
+    SettingsStore::ApplyDefaultSettings(settings, QDate(2026, 1, 1));
+    return settings;
+}
+
+QColor Pixel(const QImage& image, int x, int y)
+{
+    return QColor::fromRgb(image.pixel(x, y));
+}
+
+} // namespace
+
+class TestTrafficGraph : public QObject {
+    Q_OBJECT
+
+private slots:
+    void UpdateSetsBackground();
+    void Averages_data();
+    void Averages();
+    void AutoScale_data();
+    void AutoScale();
+    void FixedScale_data();
+    void FixedScale();
+    void UpperLimitsOnlyGrow();
+    void ScaleWindow_data();
+    void ScaleWindow();
+    void Grid_data();
+    void Grid();
+    void UpperLimitBar_data();
+    void UpperLimitBar();
+    void SegmentPictures_data();
+    void SegmentPictures();
+};
+
+void TestTrafficGraph::UpdateSetsBackground()
+{
+    SettingsRecord settings = FirstRunSettings();
+    settings.ColorBack = 255;
+    TrafficGraph graph;
+    graph.Update(TMonControl(), settings, GraphWidth);
+    QCOMPARE(settings.ColorBack, 1973790);
+}
+
+void TestTrafficGraph::Averages_data()
+{
+    QTest::addColumn<int>("monitorAll");
+    QTest::addColumn<QString>("adapter");
+    QTest::addColumn<qint64>("rx");
+    QTest::addColumn<qint64>("tx");
+
+    QTest::newRow("all summed") << 1 << QString() << 602LL << 245LL;
+    QTest::newRow("one adapter") << 0 << "eth0" << 462LL << 231LL;
+    QTest::newRow("later of equal descriptions") << 0 << "wlan0" << 40LL << 4LL;
+    QTest::newRow("no matching adapter") << 0 << "Eth0" << 0LL << 0LL;
+}
+
+void TestTrafficGraph::Averages()
+{
+    QFETCH(int, monitorAll);
+    QFETCH(QString, adapter);
+    QFETCH(qint64, rx);
+    QFETCH(qint64, tx);
+
+    // eth0 sends one burst exactly 230 seconds ago, the oldest sample of the window, after
+    // heavier traffic just outside it; the two wlan0 interfaces are steady.
+    Traffic traffic({"eth0", "wlan0", "wlan0"});
+    for (int i = 0; i < 100; ++i)
+        traffic.Tick({5000, 100, 40}, {5000, 10, 4});
+    traffic.Tick({231 * 462, 100, 40}, {231 * 231, 10, 4});
+    for (int i = 0; i < GraphWidth - 1; ++i)
+        traffic.Tick({0, 100, 40}, {0, 10, 4});
+
+    SettingsRecord settings = FirstRunSettings();
+    settings.MonitorAll = monitorAll;
+    settings.MonitorAdapter = adapter;
+    TrafficGraph graph;
+    graph.Update(traffic.Monitor, settings, GraphWidth);
+    QCOMPARE(graph.AverageRx, rx);
+    QCOMPARE(graph.AverageTx, tx);
+}
+
+void TestTrafficGraph::AutoScale_data()
+{
+    QTest::addColumn<int>("burstAge");
+    QTest::addColumn<int>("barWidth");
+    QTest::addColumn<int>("spacing");
+    QTest::addColumn<int>("monitorAll");
+    QTest::addColumn<QString>("adapter");
+    QTest::addColumn<qint64>("rx");
+    QTest::addColumn<qint64>("tx");
+
+    // The scale sums each interface's own maximum: eth0's burst, wlan0's burst and the second eth0.
+    QTest::newRow("burst just taken") << 0 << 3 << 1 << 1 << QString() << 12070LL << 4050LL;
+    QTest::newRow("burst 57 seconds old") << 57 << 3 << 1 << 1 << QString() << 12070LL << 4050LL;
+    QTest::newRow("burst 58 seconds old has left") << 58 << 3 << 1 << 1 << QString() << 2370LL << 150LL;
+    QTest::newRow("no pitch: 57 seconds") << 57 << 0 << 0 << 1 << QString() << 12070LL << 4050LL;
+    QTest::newRow("no pitch: 58 seconds") << 58 << 0 << 0 << 1 << QString() << 2370LL << 150LL;
+    QTest::newRow("8-pixel pitch: 29 seconds") << 29 << 5 << 3 << 1 << QString() << 2370LL << 150LL;
+    QTest::newRow("one adapter") << 57 << 3 << 1 << 0 << "wlan0" << 2000LL << 20LL;
+    QTest::newRow("later of equal descriptions") << 0 << 3 << 1 << 0 << "eth0" << 70LL << 30LL;
+}
+
+void TestTrafficGraph::AutoScale()
+{
+    QFETCH(int, burstAge);
+    QFETCH(int, barWidth);
+    QFETCH(int, spacing);
+    QFETCH(int, monitorAll);
+    QFETCH(QString, adapter);
+    QFETCH(qint64, rx);
+    QFETCH(qint64, tx);
+
+    Traffic traffic({"eth0", "wlan0", "eth0"});
+    const int ticks = burstAge + 70;
+    for (int age = ticks - 1; age >= 0; --age) {
+        const bool burst = age == burstAge;
+        traffic.Tick({burst ? 10000 : 300, age == 5 ? 2000 : 50, 70}, {burst ? 4000 : 100, 20, 30});
+    }
+
+    SettingsRecord settings = FirstRunSettings();
+    settings.iBarWidth = barWidth;
+    settings.iSpacing = spacing;
+    settings.MonitorAll = monitorAll;
+    settings.MonitorAdapter = adapter;
+    TrafficGraph graph;
+    graph.Update(traffic.Monitor, settings, GraphWidth);
+    QCOMPARE(graph.ScaleRx, rx);
+    QCOMPARE(graph.ScaleTx, tx);
+}
+
+void TestTrafficGraph::FixedScale_data()
+{
+    QTest::addColumn<QStringList>("interfaces");
+    QTest::addColumn<int>("monitorAll");
+    QTest::addColumn<QString>("adapter");
+    QTest::addColumn<qint64>("scale");
+
+    QTest::newRow("all connections") << QStringList{"eth0"} << 1 << QString() << 7000LL;
+    QTest::newRow("matching adapter") << QStringList{"eth0"} << 0 << "eth0" << 7000LL;
+    QTest::newRow("no matching adapter") << QStringList{"eth0"} << 0 << "Dial-Up Connection" << 0LL;
+    QTest::newRow("no interface yet") << QStringList{} << 1 << QString() << 0LL;
+}
+
+void TestTrafficGraph::FixedScale()
+{
+    QFETCH(QStringList, interfaces);
+    QFETCH(int, monitorAll);
+    QFETCH(QString, adapter);
+    QFETCH(qint64, scale);
+
+    Traffic traffic(interfaces);
+    for (int i = 0; i < 3; ++i)
+        traffic.Tick(QList<int>(interfaces.size(), 50000), QList<int>(interfaces.size(), 20000));
+
+    SettingsRecord settings = FirstRunSettings();
+    settings.AutoScale = 0;
+    settings.BandBytesUserSet = 7000;
+    settings.MonitorAll = monitorAll;
+    settings.MonitorAdapter = adapter;
+    TrafficGraph graph;
+    graph.Update(traffic.Monitor, settings, GraphWidth);
+    QCOMPARE(graph.ScaleRx, scale);
+    QCOMPARE(graph.ScaleTx, scale);
+}
+
+void TestTrafficGraph::UpperLimitsOnlyGrow()
+{
+    SettingsRecord settings = FirstRunSettings();
+    TrafficGraph graph;
+    Traffic traffic({"eth0"});
+    // The program redraws after every reading.
+    auto tick = [&](int rx, int tx) {
+        traffic.Tick({rx}, {tx});
+        graph.Update(traffic.Monitor, settings, GraphWidth);
+    };
+
+    tick(8000, 3000);
+    QCOMPARE(graph.UpperLimitRx, 8000);
+    QCOMPARE(graph.UpperLimitTx, 3000);
+
+    for (int i = 0; i < 58; ++i)
+        tick(300, 100);
+    QCOMPARE(graph.ScaleRx, 300);
+    QCOMPARE(graph.ScaleTx, 100);
+    QCOMPARE(graph.UpperLimitRx, 8000);
+    QCOMPARE(graph.UpperLimitTx, 3000);
+
+    settings.MonitorAll = 0;
+    settings.MonitorAdapter = QStringLiteral("Dial-Up Connection");
+    tick(300, 100);
+    QCOMPARE(graph.ScaleRx, 0);
+    QCOMPARE(graph.ScaleTx, 0);
+    QCOMPARE(graph.UpperLimitRx, 8000);
+    QCOMPARE(graph.UpperLimitTx, 3000);
+
+    settings.MonitorAll = 1;
+    tick(9000, 2000);
+    QCOMPARE(graph.UpperLimitRx, 9000);
+    QCOMPARE(graph.UpperLimitTx, 3000);
+}
+
+void TestTrafficGraph::ScaleWindow_data()
+{
+    QTest::addColumn<int>("barWidth");
+    QTest::addColumn<int>("spacing");
+    QTest::addColumn<int>("window");
+
+    QTest::newRow("first-run pitch") << 3 << 1 << 58;
+    QTest::newRow("wider bars") << 5 << 3 << 29;
+    QTest::newRow("keys absent") << 0 << 0 << 58;
+    QTest::newRow("negative sum") << 1 << -4 << 58;
+}
+
+void TestTrafficGraph::ScaleWindow()
+{
+    QFETCH(int, barWidth);
+    QFETCH(int, spacing);
+    QFETCH(int, window);
+
+    QCOMPARE(TrafficGraph::ScaleWindow(GraphWidth, barWidth, spacing), window);
+}
+
+void TestTrafficGraph::Grid_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QPoint>("pixel");
+    QTest::addColumn<bool>("onGrid");
+
+    const QSize view(GraphWidth, GraphHeight);
+    QTest::newRow("vertical line") << view << QPoint(226, 10) << true;
+    QTest::newRow("leftmost vertical line") << view << QPoint(1, 20) << true;
+    QTest::newRow("between vertical lines") << view << QPoint(227, 10) << false;
+    QTest::newRow("left edge") << view << QPoint(0, 20) << false;
+    QTest::newRow("verticals reach row 1") << view << QPoint(226, 1) << true;
+    QTest::newRow("verticals leave row 0") << view << QPoint(226, 0) << false;
+    QTest::newRow("verticals reach the bottom row") << view << QPoint(226, 42) << true;
+    QTest::newRow("bottom row has no horizontal") << view << QPoint(100, 42) << false;
+    QTest::newRow("lowest horizontal, left end") << view << QPoint(0, 38) << true;
+    QTest::newRow("lowest horizontal, right end") << view << QPoint(230, 38) << true;
+    QTest::newRow("highest horizontal") << view << QPoint(100, 3) << true;
+    QTest::newRow("above the highest horizontal") << view << QPoint(100, 2) << false;
+
+    const QSize initial(800, 200);
+    QTest::newRow("initial size: vertical") << initial << QPoint(5, 101) << true;
+    QTest::newRow("initial size: off the grid") << initial << QPoint(6, 101) << false;
+    QTest::newRow("initial size: horizontal") << initial << QPoint(0, 100) << true;
+    QTest::newRow("initial size: right edge") << initial << QPoint(799, 101) << false;
+}
+
+void TestTrafficGraph::Grid()
+{
+    QFETCH(QSize, size);
+    QFETCH(QPoint, pixel);
+    QFETCH(bool, onGrid);
+
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Background);
+    DrawGraphGrid(image);
+    QCOMPARE(Pixel(image, pixel.x(), pixel.y()), onGrid ? GridColor : Background);
+}
+
+void TestTrafficGraph::UpperLimitBar_data()
+{
+    QTest::addColumn<qint64>("percent");
+    QTest::addColumn<Direction>("direction");
+    QTest::addColumn<int>("schemeIndex");
+    QTest::addColumn<int>("lit");
+    QTest::addColumn<QColor>("color");
+
+    const auto down = Direction::Download;
+    const auto up = Direction::Upload;
+    QTest::newRow("0 % lights the first") << 0LL << down << 1 << 1 << Red;
+    QTest::newRow("5 %") << 5LL << down << 1 << 2 << Red;
+    QTest::newRow("99 %") << 99LL << down << 1 << 20 << Red;
+    QTest::newRow("100 %") << 100LL << down << 1 << 21 << Red;
+    QTest::newRow("250 %") << 250LL << down << 1 << 21 << Red;
+    QTest::newRow("1190 %") << 1190LL << down << 1 << 21 << Red;
+    QTest::newRow("huge, download") << 1000000000000000LL << down << 1 << 21 << Red;
+    QTest::newRow("huge, upload") << 1000000000000000LL << up << 1 << 21 << Green;
+    QTest::newRow("largest") << std::numeric_limits<qint64>::max() << up << 1 << 21 << Green;
+    QTest::newRow("download index 2") << 50LL << down << 2 << 11 << Green;
+    QTest::newRow("upload index 2") << 50LL << up << 2 << 11 << Red;
+    QTest::newRow("download index 6") << 50LL << down << 6 << 11 << White;
+    QTest::newRow("unknown download index") << 50LL << down << 7 << 11 << Red;
+    QTest::newRow("unknown upload index") << 50LL << up << 0 << 11 << Green;
+}
+
+void TestTrafficGraph::UpperLimitBar()
+{
+    QFETCH(qint64, percent);
+    QFETCH(Direction, direction);
+    QFETCH(int, schemeIndex);
+    QFETCH(int, lit);
+    QFETCH(QColor, color);
+
+    QImage image(300, 25, QImage::Format_RGB32);
+    image.fill(QColor::fromRgb(0x2A2A2A));
+    DrawUpperLimitBar(image, percent, direction, schemeIndex);
+
+    // One letter per segment: L lit in the scheme's colour, . unlit, ? anything else.
+    QString segments;
+    for (int k = 0; k < 21; ++k) {
+        const QColor pixel = Pixel(image, 6 * k + 2, 5);
+        segments += pixel == color ? u'L' : pixel == Unlit ? u'.' : u'?';
+    }
+    QCOMPARE(segments, QString(lit, u'L') + QString(21 - lit, u'.'));
+    QCOMPARE(Pixel(image, 6 * 21 + 2, 5), Black);
+    QCOMPARE(Pixel(image, 5, 5), Black);
+}
+
+void TestTrafficGraph::SegmentPictures_data()
+{
+    QTest::addColumn<QImage>("segment");
+    QTest::addColumn<QColor>("top");
+    QTest::addColumn<QColor>("second");
+    QTest::addColumn<QColor>("body");
+
+    auto lit = [](SchemeColor color) { return SkinArt::LitSegment(color); };
+    auto rgb = [](QRgb value) { return QColor::fromRgb(value); };
+    QTest::newRow("red") << lit(SchemeColor::Red) << rgb(0xF69679) << rgb(0xFF0000) << rgb(0xFF0000);
+    QTest::newRow("green") << lit(SchemeColor::Green) << rgb(0xB5FF00) << rgb(0x00FF00) << rgb(0x00FF00);
+    QTest::newRow("yellow") << lit(SchemeColor::Yellow) << rgb(0xFFF899) << rgb(0xFFF550) << rgb(0xFFF200);
+    QTest::newRow("blue") << lit(SchemeColor::Blue) << rgb(0x6DD0F7) << rgb(0x0072BC) << rgb(0x0072BC);
+    QTest::newRow("pink") << lit(SchemeColor::Pink) << rgb(0xF49AC2) << rgb(0xFF00FF) << rgb(0xFF00FF);
+    QTest::newRow("white") << lit(SchemeColor::White) << rgb(0xFFFFFF) << rgb(0xF1F1F1) << rgb(0xE2E2E2);
+    QTest::newRow("unlit") << SkinArt::UnlitSegment() << Unlit << Unlit << Unlit;
+}
+
+void TestTrafficGraph::SegmentPictures()
+{
+    QFETCH(QImage, segment);
+    QFETCH(QColor, top);
+    QFETCH(QColor, second);
+    QFETCH(QColor, body);
+
+    QCOMPARE(segment.size(), QSize(5, 18));
+    for (int x : {0, 4}) {
+        QCOMPARE(Pixel(segment, x, 0), top);
+        QCOMPARE(Pixel(segment, x, 1), second);
+        QCOMPARE(Pixel(segment, x, 2), body);
+        QCOMPARE(Pixel(segment, x, 17), body);
+    }
+}
+
+QTEST_MAIN(TestTrafficGraph)
+#include "TestTrafficGraph.moc"

@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QDateTime>
+#include <QIcon>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+class InterfaceTable;
+class QMenu;
+class QWidget;
+
+// The notification-area icon. Where the desktop has none, IsAvailable is false and the main
+// window minimises instead of hiding.
+class NotificationArea : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    virtual bool IsAvailable() const = 0;
+    virtual void SetIcon(const QIcon& icon) = 0;
+    virtual void SetToolTip(const QString& text) = 0;
+    virtual void SetVisible(bool visible) = 0;
+    virtual bool IsVisible() const = 0;
+    virtual void SetContextMenu(QMenu* menu) = 0;
+
+signals:
+    // A click on the icon (not the context-menu button).
+    void Activated();
+};
+
+// Everything the program asks of the world outside it. main.cpp builds the real one; the
+// tests build one of fakes, so they drive the clock, the interface table and the dialogs.
+class Environment {
+public:
+    virtual ~Environment() = default;
+
+    virtual QDateTime Now() const = 0;
+    virtual InterfaceTable& Interfaces() = 0;
+    // The folder of the program's data files, with a trailing separator.
+    virtual QString DataFolder() const = 0;
+    // The folder of the XDG autostart entries.
+    virtual QString AutostartFolder() const = 0;
+    virtual QString ExecutablePath() const = 0;
+
+    // A question with Yes and No; true for Yes.
+    virtual bool AskYesNo(QWidget* parent, const QString& text) = 0;
+    // A message with a single OK.
+    virtual void ShowMessage(QWidget* parent, const QString& text) = 0;
+    virtual void OpenUrl(const QUrl& url) = 0;
+
+    virtual NotificationArea& Tray() = 0;
+    virtual bool IsOnline() = 0;
+};

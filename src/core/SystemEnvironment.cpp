@@ -1,0 +1,122 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "SystemEnvironment.h"
+
+#include "Globals.h"
+#include "IPHelper.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QMessageBox>
+#include <QNetworkInformation>
+#include <QStandardPaths>
+#include <QSystemTrayIcon>
+
+SystemNotificationArea::SystemNotificationArea(QObject* parent)
+    : NotificationArea(parent), Icon(new QSystemTrayIcon(this))
+{
+    connect(Icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
+            emit Activated();
+    });
+}
+
+SystemNotificationArea::~SystemNotificationArea() = default;
+
+bool SystemNotificationArea::IsAvailable() const
+{
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void SystemNotificationArea::SetIcon(const QIcon& icon)
+{
+    if (icon.cacheKey() != Icon->icon().cacheKey())
+        Icon->setIcon(icon);
+}
+
+void SystemNotificationArea::SetToolTip(const QString& text)
+{
+    // Each change travels to the desktop's tray host; an unchanged hint costs nothing.
+    if (text == ToolTip)
+        return;
+    ToolTip = text;
+    Icon->setToolTip(text);
+}
+
+void SystemNotificationArea::SetVisible(bool visible)
+{
+    Icon->setVisible(visible);
+}
+
+bool SystemNotificationArea::IsVisible() const
+{
+    return Icon->isVisible();
+}
+
+void SystemNotificationArea::SetContextMenu(QMenu* menu)
+{
+    Icon->setContextMenu(menu);
+}
+
+SystemEnvironment::SystemEnvironment()
+    : Table(CreateSystemInterfaceTable()), TrayArea(std::make_unique<SystemNotificationArea>())
+{
+}
+
+SystemEnvironment::~SystemEnvironment() = default;
+
+QDateTime SystemEnvironment::Now() const
+{
+    return QDateTime::currentDateTime();
+}
+
+InterfaceTable& SystemEnvironment::Interfaces()
+{
+    return *Table;
+}
+
+QString SystemEnvironment::DataFolder() const
+{
+    // Honours XDG_DATA_HOME; an undeterminable folder leaves the relative "Tallybird/".
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return base.isEmpty() ? QStringLiteral("Tallybird/") : base + QStringLiteral("/Tallybird/");
+}
+
+QString SystemEnvironment::AutostartFolder() const
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/autostart");
+}
+
+QString SystemEnvironment::ExecutablePath() const
+{
+    return QCoreApplication::applicationFilePath();
+}
+
+bool SystemEnvironment::AskYesNo(QWidget* parent, const QString& text)
+{
+    return QMessageBox::question(parent, ProgramName, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+void SystemEnvironment::ShowMessage(QWidget* parent, const QString& text)
+{
+    QMessageBox::information(parent, ProgramName, text);
+}
+
+void SystemEnvironment::OpenUrl(const QUrl& url)
+{
+    QDesktopServices::openUrl(url);
+}
+
+NotificationArea& SystemEnvironment::Tray()
+{
+    return *TrayArea;
+}
+
+bool SystemEnvironment::IsOnline()
+{
+    // Without a reachability backend the program assumes it is online; requests then fail
+    // quietly when it is not.
+    if (!QNetworkInformation::loadDefaultBackend() || !QNetworkInformation::instance())
+        return true;
+    return QNetworkInformation::instance()->reachability() != QNetworkInformation::Reachability::Disconnected;
+}

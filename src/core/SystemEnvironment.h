@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "Environment.h"
+
+#include <memory>
+
+class QSystemTrayIcon;
+
+// The notification area of the desktop, through QSystemTrayIcon.
+class SystemNotificationArea : public NotificationArea {
+    Q_OBJECT
+public:
+    explicit SystemNotificationArea(QObject* parent = nullptr);
+    ~SystemNotificationArea() override;
+
+    bool IsAvailable() const override;
+    void SetIcon(const QIcon& icon) override;
+    void SetToolTip(const QString& text) override;
+    void SetVisible(bool visible) override;
+    bool IsVisible() const override;
+    void SetContextMenu(QMenu* menu) override;
+
+private:
+    QSystemTrayIcon* Icon;
+    QString ToolTip;
+};
+
+// The machine the program runs on.
+class SystemEnvironment : public Environment {
+public:
+    SystemEnvironment();
+    ~SystemEnvironment() override;
+
+    QDateTime Now() const override;
+    InterfaceTable& Interfaces() override;
+    QString DataFolder() const override;
+    QString AutostartFolder() const override;
+    QString ExecutablePath() const override;
+    bool AskYesNo(QWidget* parent, const QString& text) override;
+    void ShowMessage(QWidget* parent, const QString& text) override;
+    void OpenUrl(const QUrl& url) override;
+    NotificationArea& Tray() override;
+    bool IsOnline() override;
+
+private:
+    std::unique_ptr<InterfaceTable> Table;
+    std::unique_ptr<SystemNotificationArea> TrayArea;
+};

@@ -1,0 +1,422 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "FakeEnvironment.h"
+#include "Main.h"
+#include "SkinArt.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+class TestMain : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void FirstRunOpensAtDefaultPosition();
+    void AnimationGatesTheTick();
+    void LabelsAfterTicks_data();
+    void LabelsAfterTicks();
+    void TrayHintAndImageFollowTheRates();
+    void ResetEmptiesATotal();
+    void FastLineOnSmallFixedScaleLightsAllSegments();
+    void FailingStepEndsOnlyThatTick();
+    void CloseRequestHidesToTrayAndSaves();
+    void CloseWithoutNotificationAreaMinimises();
+    void ExitCommands_data();
+    void ExitCommands();
+    void UpdateCheckDueOnlyWhenOnline_data();
+    void UpdateCheckDueOnlyWhenOnline();
+    void StartMinimisedStaysHidden();
+    void RestoresStoredPosition_data();
+    void RestoresStoredPosition();
+    void WindowStyleAndColours();
+    void UnwritableDataFolderReportedOnce();
+};
+
+namespace {
+
+InterfaceRow Row(uint32_t index, uint32_t in, uint32_t out, const QString& name = QStringLiteral("eth0"))
+{
+    return InterfaceRow{index, in, out, name};
+}
+
+ScriptedReading Reading(std::vector<InterfaceRow> rows)
+{
+    return ScriptedReading{TableResult::Success, std::move(rows), false};
+}
+
+void WriteSettings(FakeEnvironment& env, const QString& text)
+{
+    QDir().mkpath(env.DataFolder());
+    QFile file(env.SettingsPath());
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Text));
+    file.write(("[Program]\nExists=YES\n" + text).toUtf8());
+}
+
+std::unique_ptr<TfmMain> Started(FakeEnvironment& env)
+{
+    auto window = std::make_unique<TfmMain>(env);
+    window->ShowAtStart();
+    while (window->StartupRunning())
+        window->tmrAnimTimer();
+    return window;
+}
+
+void RunTicks(TfmMain& window, int count)
+{
+    for (int i = 0; i < count; ++i)
+        window.tmrSecTimerTimer();
+}
+
+QString Text(const TfmMain& window, const char* name)
+{
+    const auto* label = window.findChild<QLabel*>(QString::fromLatin1(name));
+    return label ? label->text() : QStringLiteral("<no %1>").arg(QLatin1String(name));
+}
+
+int LitSegments(const QImage& bar)
+{
+    int lit = 0;
+    for (int k = 0; k < 21; ++k) {
+        if (bar.pixelColor(6 * k + 2, 5) != QColor(0x47, 0x47, 0x47))
+            ++lit;
+    }
+    return lit;
+}
+
+QString SettingsFileText(const FakeEnvironment& env)
+{
+    QFile file(env.SettingsPath());
+    return file.open(QIODevice::ReadOnly | QIODevice::Text) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+} // namespace
+
+void TestMain::initTestCase()
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+}
+
+void TestMain::FirstRunOpensAtDefaultPosition()
+{
+    FakeEnvironment env;
+    auto window = Started(env);
+    QCOMPARE(window->size(), QSize(395, 568));
+    QCOMPARE(window->pos(), QPoint(500, 200));
+    QVERIFY(window->windowFlags() & Qt::FramelessWindowHint);
+    QVERIFY(!window->mask().contains(QPoint(0, 0)));
+    QVERIFY(window->mask().contains(QPoint(197, 284)));
+    QCOMPARE(window->Settings().MonitorAll, 1);
+    QCOMPARE(window->Settings().iBarWidth, 3);
+    QCOMPARE(Text(*window, "btnVersion"), QStringLiteral("version 7.04"));
+    QCOMPARE(env.TrayArea.ToolTip, QStringLiteral("Tallybird"));
+    QCOMPARE(env.TrayArea.Icon.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+             SkinArt::TrayImage(1));
+    QCOMPARE(window->CurrentPanel(), int(TfmMain::PanelTime));
+}
+
+void TestMain::AnimationGatesTheTick()
+{
+    FakeEnvironment env;
+    TfmMain window(env);
+    for (int step = 1; step < 20; ++step) {
+        window.tmrAnimTimer();
+        QVERIFY(window.StartupRunning());
+        QCOMPARE(LitSegments(window.RxLimitImage()), step + 1);
+    }
+    window.tmrAnimTimer();
+    QVERIFY(!window.StartupRunning());
+    QCOMPARE(LitSegments(window.TxLimitImage()), 21);
+    QCOMPARE(env.Table.ReadCount, 0);
+}
+
+void TestMain::LabelsAfterTicks_data()
+{
+    QTest::addColumn<QString>("settings");
+    QTest::addColumn<uint32_t>("rxPerTick");
+    QTest::addColumn<int>("ticks");
+    QTest::addColumn<QString>("download");
+    QTest::addColumn<QString>("totalRx");
+
+    QTest::newRow("idle") << QString() << 0u << 3 << "0.0 KB/sec"
+                          << "0.0 KB";
+    QTest::newRow("idle in bits") << "Units=1\n"
+                                  << 0u << 3 << "0.0 kbps"
+                                  << "0.0 KB";
+    QTest::newRow("1 KB/s in bits") << "Units=1\n"
+                                    << 1024u << 3 << "8.0 kbps"
+                                    << "2.0 KB";
+    QTest::newRow("1.5 GB in one second") << QString() << 1610612736u << 2 << "1572864.0 KB/sec"
+                                          << "1.5 GB";
+}
+
+void TestMain::LabelsAfterTicks()
+{
+    QFETCH(QString, settings);
+    QFETCH(uint32_t, rxPerTick);
+    QFETCH(int, ticks);
+    QFETCH(QString, download);
+    QFETCH(QString, totalRx);
+
+    FakeEnvironment env;
+    if (!settings.isNull())
+        WriteSettings(env, "MonitorAll=1\n" + settings);
+    for (int i = 0; i < ticks; ++i)
+        env.Table.Append(Reading({Row(2, 1000 + i * rxPerTick, 5000)}));
+    auto window = Started(env);
+    RunTicks(*window, ticks);
+
+    QCOMPARE(Text(*window, "lblDownload"), download);
+    QCOMPARE(Text(*window, "lblTotalRx"), totalRx);
+    QCOMPARE(Text(*window, "lblTotalTx"), QStringLiteral("0.0 KB"));
+    QCOMPARE(Text(*window, "lblTime"), QStringLiteral("10:00:00 AM"));
+}
+
+void TestMain::TrayHintAndImageFollowTheRates()
+{
+    FakeEnvironment env;
+    env.Table.Script({Reading({Row(2, 1000, 1000)}), Reading({Row(2, 2536, 1512)}), Reading({Row(2, 2536, 1512)})});
+    auto window = Started(env);
+
+    RunTicks(*window, 2); // the second tick chooses the tray image
+    QCOMPARE(env.TrayArea.ToolTip.split(QLatin1Char('\n')),
+             QStringList({QStringLiteral("Tallybird 7.04"), QStringLiteral("Down: 1.50 KB/sec  Up: 0.50 KB/sec")}));
+    QCOMPARE(env.TrayArea.Icon.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+             SkinArt::TrayImage(0));
+
+    RunTicks(*window, 2); // idle again at the fourth
+    QCOMPARE(env.TrayArea.Icon.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+             SkinArt::TrayImage(1));
+    QCOMPARE(env.TrayArea.ToolTip.section(QLatin1Char('\n'), 1), QStringLiteral("Down: 0.00 KB/sec  Up: 0.00 KB/sec"));
+}
+
+void TestMain::ResetEmptiesATotal()
+{
+    FakeEnvironment env;
+    env.Table.Script({Reading({Row(2, 1000, 1000)}), Reading({Row(2, 3048, 3048)})});
+    auto window = Started(env);
+    RunTicks(*window, 2);
+    QCOMPARE(Text(*window, "lblTotalRx"), QStringLiteral("2.0 KB"));
+
+    window->SelectPanel(TfmMain::PanelTotals);
+    auto* reset = window->findChild<QPushButton*>(QStringLiteral("btnResetTotalRx"));
+    QVERIFY(reset && reset->isVisible());
+    QTest::mouseClick(reset, Qt::LeftButton);
+    RunTicks(*window, 1);
+    QCOMPARE(Text(*window, "lblTotalRx"), QStringLiteral("0.0 KB"));
+    QCOMPARE(Text(*window, "lblTotalTx"), QStringLiteral("2.0 KB"));
+}
+
+void TestMain::FastLineOnSmallFixedScaleLightsAllSegments()
+{
+    FakeEnvironment env;
+    WriteSettings(env, "MonitorAll=1\nAutoScale=0\nBandBytesUserSet=4200\niColorRxHigh=255\n");
+    env.Table.Script({Reading({Row(2, 1000, 1000)}), Reading({Row(2, 51000, 1000)})});
+    auto window = Started(env);
+    RunTicks(*window, 2);
+    QCOMPARE(window->Graph().UpperLimitRx, 4200);
+    QCOMPARE(LitSegments(window->RxLimitImage()), 21);
+    QCOMPARE(window->RxLimitImage().pixelColor(2, 5), QColor(0xFF, 0, 0));
+    QCOMPARE(LitSegments(window->TxLimitImage()), 1);
+    QCOMPARE(Text(*window, "lblTime"), QStringLiteral("10:00:00 AM")); // the rest of the tick ran
+}
+
+void TestMain::FailingStepEndsOnlyThatTick()
+{
+    FakeEnvironment env;
+    ScriptedReading failing;
+    failing.Throws = true;
+    env.Table.Script({Reading({Row(2, 1000, 0)}), Reading({Row(2, 2024, 0)}), failing, Reading({Row(2, 4072, 0)}),
+                      Reading({Row(2, 5096, 0)})});
+    auto window = Started(env);
+    RunTicks(*window, 2);
+    QCOMPARE(window->Rates().SessionRx, 1024);
+
+    RunTicks(*window, 1); // the table throws: nothing of this tick is counted
+    QCOMPARE(window->Rates().SessionRx, 1024);
+    RunTicks(*window, 1);
+    QCOMPARE(window->Rates().SessionRx, 1024 + 2048);
+
+    env.ClockThrows = true; // fails after the totals were added
+    env.Clock = env.Clock.addSecs(5);
+    RunTicks(*window, 1);
+    QCOMPARE(window->Rates().SessionRx, 1024 + 2048 + 1024);
+    QCOMPARE(Text(*window, "lblTime"), QStringLiteral("10:00:00 AM"));
+
+    env.ClockThrows = false;
+    RunTicks(*window, 1);
+    QCOMPARE(window->Rates().SessionRx, 1024 + 2048 + 1024);
+    QCOMPARE(Text(*window, "lblTime"), QStringLiteral("10:00:05 AM"));
+}
+
+void TestMain::CloseRequestHidesToTrayAndSaves()
+{
+    FakeEnvironment env;
+    auto window = Started(env);
+    window->move(640, 300);
+    QVERIFY(!window->close());
+    QVERIFY(!window->isVisible());
+    QVERIFY(env.TrayArea.Visible);
+    QVERIFY(window->HiddenToTray());
+
+    const QString saved = SettingsFileText(env);
+    QVERIFY(saved.contains(QStringLiteral("\nLeft=640\n")));
+    QVERIFY(saved.contains(QStringLiteral("\nTop=300\n")));
+    QVERIFY(QFile::exists(env.AutostartFolder() + QStringLiteral("/Tallybird.desktop")));
+
+    env.TrayArea.Click();
+    QVERIFY(window->isVisible());
+    QVERIFY(!env.TrayArea.Visible);
+    QVERIFY(!window->HiddenToTray());
+}
+
+void TestMain::CloseWithoutNotificationAreaMinimises()
+{
+    FakeEnvironment env;
+    env.TrayArea.Available = false;
+    auto window = Started(env);
+    QVERIFY(!window->close());
+    QVERIFY(window->isMinimized());
+    QVERIFY(!env.TrayArea.Visible);
+    window->ToggleMainWindow();
+    QVERIFY(!window->isMinimized());
+    QVERIFY(window->isVisible());
+}
+
+void TestMain::ExitCommands_data()
+{
+    QTest::addColumn<bool>("useMenu");
+    QTest::addColumn<QList<bool>>("answers");
+    QTest::addColumn<bool>("exits");
+    QTest::addColumn<int>("questions");
+
+    QTest::newRow("E&xit asks nothing") << true << QList<bool>{} << true << 0;
+    QTest::newRow("close button, Yes") << false << QList<bool>{true} << true << 1;
+    QTest::newRow("close button, No") << false << QList<bool>{false} << false << 1;
+}
+
+void TestMain::ExitCommands()
+{
+    QFETCH(bool, useMenu);
+    QFETCH(QList<bool>, answers);
+    QFETCH(bool, exits);
+    QFETCH(int, questions);
+
+    FakeEnvironment env;
+    env.Answers = answers;
+    auto window = Started(env);
+    QSignalSpy exited(window.get(), &TfmMain::ExitCompleted);
+    if (useMenu)
+        window->itemExitClick();
+    else
+        window->btnCloseClick();
+
+    QCOMPARE(env.Questions.size(), questions);
+    if (questions > 0)
+        QCOMPARE(env.Questions.first(), QStringLiteral("This will exit Tallybird. Proceed?"));
+    QCOMPARE(exited.size(), exits ? 1 : 0);
+    QCOMPARE(window->isVisible(), !exits);
+    QCOMPARE(QFile::exists(env.SettingsPath()), exits);
+    QVERIFY(!env.TrayArea.Visible);
+}
+
+void TestMain::UpdateCheckDueOnlyWhenOnline_data()
+{
+    QTest::addColumn<bool>("online");
+    QTest::addColumn<QList<int>>("dueAt");
+    QTest::newRow("offline") << false << QList<int>{};
+    QTest::newRow("online") << true << QList<int>{1181};
+}
+
+void TestMain::UpdateCheckDueOnlyWhenOnline()
+{
+    QFETCH(bool, online);
+    QFETCH(QList<int>, dueAt);
+
+    FakeEnvironment env;
+    env.Online = online;
+    auto window = Started(env);
+    QList<int> due;
+    connect(window.get(), &TfmMain::UpdateCheckDue, this, [&] { due << env.Table.ReadCount + 1; });
+    RunTicks(*window, 3000);
+    QCOMPARE(due, dueAt);
+}
+
+void TestMain::StartMinimisedStaysHidden()
+{
+    FakeEnvironment env;
+    WriteSettings(env, "Minimised=1\nTop=20\nLeft=300\nWidth=395\nHeight=568\n");
+    auto window = Started(env);
+    QVERIFY(!window->isVisible());
+    QVERIFY(env.TrayArea.Visible);
+    env.TrayArea.Click();
+    QVERIFY(window->isVisible());
+    QCOMPARE(window->pos(), QPoint(300, 20));
+}
+
+void TestMain::RestoresStoredPosition_data()
+{
+    QTest::addColumn<QString>("settings");
+    QTest::addColumn<QPoint>("expected");
+
+    QTest::newRow("stored") << "Top=20\nLeft=80\nWidth=395\nHeight=568\n" << QPoint(80, 20);
+    QTest::newRow("Left 0 is not restored") << "Top=120\nLeft=0\nWidth=395\nHeight=568\n" << QPoint(500, 200);
+    QTest::newRow("Width 0 is not restored") << "Top=120\nLeft=80\nHeight=568\n" << QPoint(500, 200);
+    QTest::newRow("off every screen") << "Top=5000\nLeft=-9000\nWidth=395\nHeight=568\n" << QPoint(-1, -1);
+}
+
+void TestMain::RestoresStoredPosition()
+{
+    QFETCH(QString, settings);
+    QFETCH(QPoint, expected);
+
+    FakeEnvironment env;
+    WriteSettings(env, settings);
+    auto window = Started(env);
+    if (expected == QPoint(-1, -1)) {
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY2(screen.intersects(window->geometry()),
+                 qPrintable(QStringLiteral("at %1,%2").arg(window->x()).arg(window->y())));
+    } else {
+        QCOMPARE(window->pos(), expected);
+    }
+}
+
+void TestMain::WindowStyleAndColours()
+{
+    FakeEnvironment env;
+    WriteSettings(env, "OnTop=1\nTransparancy=50\niColorRxHigh=16744703\niColorTxHigh=12345\n");
+    auto window = Started(env);
+    QVERIFY(window->windowFlags() & Qt::WindowStaysOnTopHint);
+    QCOMPARE(qRound(window->windowOpacity() * 255), 128);
+    QCOMPARE(window->Settings().RxColorIndex, 5);
+    QCOMPARE(window->Settings().TxColorIndex, 1);
+    const auto* download = window->findChild<QLabel*>(QStringLiteral("lblDownload"));
+    QCOMPARE(download->palette().color(QPalette::WindowText), QColor(0xFF, 0x80, 0xFF));
+}
+
+void TestMain::UnwritableDataFolderReportedOnce()
+{
+    FakeEnvironment env;
+    // A file where the data folder's parent should be: nothing can be created or written there.
+    QFile blocker(env.Folders.path() + QStringLiteral("/data"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    env.Table.Script({Reading({Row(2, 1000, 0)}), Reading({Row(2, 2024, 0)})});
+    auto window = Started(env);
+    QCOMPARE(env.Messages.size(), 1);
+    window->close();
+    window->close();
+    QCOMPARE(env.Messages.size(), 1);
+    RunTicks(*window, 2);
+    QCOMPARE(window->Rates().SessionRx, 1024);
+}
+
+QTEST_MAIN(TestMain)
+#include "TestMain.moc"

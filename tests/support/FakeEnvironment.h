@@ -1,0 +1,80 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "Environment.h"
+#include "IPHelper.h"
+
+#include <QList>
+#include <QTemporaryDir>
+
+#include <deque>
+#include <stdexcept>
+
+// One scripted reading of the interface table.
+struct ScriptedReading {
+    int Result = TableResult::Success;
+    std::vector<InterfaceRow> Rows;
+    bool Throws = false;
+};
+
+// Gives the scripted readings in order; the last one repeats once the script runs out.
+class FakeInterfaceTable : public InterfaceTable {
+public:
+    int ReadInterfaceTable(std::vector<InterfaceRow>& rows) override;
+    void Script(std::initializer_list<ScriptedReading> readings) { Readings.assign(readings); }
+    void Append(const ScriptedReading& reading) { Readings.push_back(reading); }
+    int ReadCount = 0;
+
+private:
+    std::deque<ScriptedReading> Readings;
+};
+
+class FakeNotificationArea : public NotificationArea {
+    Q_OBJECT
+public:
+    bool IsAvailable() const override { return Available; }
+    void SetIcon(const QIcon& icon) override { Icon = icon; }
+    void SetToolTip(const QString& text) override { ToolTip = text; }
+    void SetVisible(bool visible) override { Visible = visible; }
+    bool IsVisible() const override { return Visible; }
+    void SetContextMenu(QMenu* menu) override { Menu = menu; }
+    void Click() { emit Activated(); }
+
+    bool Available = true;
+    bool Visible = false;
+    QIcon Icon;
+    QString ToolTip;
+    QMenu* Menu = nullptr;
+};
+
+// An Environment of fakes: temporary folders, a settable clock, scripted answers.
+class FakeEnvironment : public Environment {
+public:
+    FakeEnvironment();
+
+    QDateTime Now() const override;
+    InterfaceTable& Interfaces() override { return Table; }
+    QString DataFolder() const override { return DataPath; }
+    QString AutostartFolder() const override { return Folders.path() + QStringLiteral("/autostart"); }
+    QString ExecutablePath() const override { return QStringLiteral("/opt/tallybird/bin/tallybird"); }
+    bool AskYesNo(QWidget* parent, const QString& text) override;
+    void ShowMessage(QWidget* parent, const QString& text) override;
+    void OpenUrl(const QUrl& url) override { OpenedUrls << url; }
+    NotificationArea& Tray() override { return TrayArea; }
+    bool IsOnline() override { return Online; }
+
+    // The settings file's path in the temporary data folder.
+    QString SettingsPath() const { return DataPath + QStringLiteral("Tallybird.ini"); }
+
+    QTemporaryDir Folders;
+    QString DataPath;
+    QDateTime Clock;
+    bool ClockThrows = false;
+    FakeInterfaceTable Table;
+    FakeNotificationArea TrayArea;
+    bool Online = false;
+    QList<bool> Answers; // taken one per question; No when none is left
+    QStringList Questions;
+    QStringList Messages;
+    QList<QUrl> OpenedUrls;
+};

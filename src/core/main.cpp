@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QSessionManager>
 #include <QSocketNotifier>
@@ -60,7 +61,9 @@ int HandleCommandLine(int argc, char* argv[])
         return 2;
     }
     if (parser.isSet(help)) {
-        std::printf("%s", qPrintable(parser.helpText()));
+        // Without an application object the parser cannot name the program itself.
+        const QString program = QFileInfo(arguments.constFirst()).fileName();
+        std::printf("%s", qPrintable(parser.helpText().replace(QStringLiteral("<executable_name>"), program)));
         return 0;
     }
     if (parser.isSet(version)) {

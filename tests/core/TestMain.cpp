@@ -35,6 +35,8 @@ private slots:
     void RestoresStoredPosition_data();
     void RestoresStoredPosition();
     void WindowStyleAndColours();
+    void TransparencyClamped_data();
+    void TransparencyClamped();
     void UnwritableDataFolderReportedOnce();
 };
 
@@ -258,6 +260,7 @@ void TestMain::CloseRequestHidesToTrayAndSaves()
 {
     FakeEnvironment env;
     auto window = Started(env);
+    RunTicks(*window, 1);
     window->move(640, 300);
     QVERIFY(!window->close());
     QVERIFY(!window->isVisible());
@@ -267,6 +270,7 @@ void TestMain::CloseRequestHidesToTrayAndSaves()
     const QString saved = SettingsFileText(env);
     QVERIFY(saved.contains(QStringLiteral("\nLeft=640\n")));
     QVERIFY(saved.contains(QStringLiteral("\nTop=300\n")));
+    QVERIFY(saved.contains(QStringLiteral("\nColorBack=1973790\n")));
     QVERIFY(QFile::exists(env.AutostartFolder() + QStringLiteral("/Tallybird.desktop")));
 
     env.TrayArea.Click();
@@ -398,6 +402,27 @@ void TestMain::WindowStyleAndColours()
     QCOMPARE(window->Settings().TxColorIndex, 1);
     const auto* download = window->findChild<QLabel*>(QStringLiteral("lblDownload"));
     QCOMPARE(download->palette().color(QPalette::WindowText), QColor(0xFF, 0x80, 0xFF));
+}
+
+void TestMain::TransparencyClamped_data()
+{
+    QTest::addColumn<int>("transparancy");
+    QTest::addColumn<int>("opacity");
+    QTest::newRow("opaque") << 0 << 255;
+    QTest::newRow("10 %") << 10 << 230;
+    QTest::newRow("100 % is invisible") << 100 << 0;
+    QTest::newRow("above 100") << 150 << 0;
+    QTest::newRow("below 0") << -20 << 255;
+}
+
+void TestMain::TransparencyClamped()
+{
+    QFETCH(int, transparancy);
+    QFETCH(int, opacity);
+    FakeEnvironment env;
+    WriteSettings(env, QStringLiteral("Transparancy=%1\n").arg(transparancy));
+    auto window = Started(env);
+    QCOMPARE(qRound(window->windowOpacity() * 255), opacity);
 }
 
 void TestMain::UnwritableDataFolderReportedOnce()

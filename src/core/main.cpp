@@ -119,7 +119,6 @@ int main(int argc, char* argv[])
 #endif
 
     TallybirdApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("Devaradaz Adaro"));
     QApplication::setQuitOnLastWindowClosed(false);
 
     SystemEnvironment environment;

@@ -1,0 +1,113 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Ticker.h"
+
+#include <QPainter>
+
+namespace {
+
+constexpr int CellWidth = 10;
+constexpr int StartY = 15;
+constexpr int RestY = 2;
+// A full stop is drawn this far left of its cell and pulls every later character twice as far.
+constexpr int FullStopPull = 2;
+constexpr QRgb VerticalTextureColor = 0x060606;
+constexpr QRgb HorizontalTextureColor = 0x262626;
+
+} // namespace
+
+QList<QImage> BuildGlyphSet(const QImage& strip, int columns, int rows)
+{
+    const int width = strip.width() / columns;
+    const int height = strip.height() / rows;
+    QList<QImage> glyphs;
+    glyphs.reserve(columns * rows);
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c)
+            glyphs.append(strip.copy(c * width, r * height, width, height));
+    }
+    return glyphs;
+}
+
+Ticker::Ticker(QObject* parent)
+    : QObject(parent), LetterGlyphs(BuildGlyphSet(QImage(QStringLiteral(":/glyphs/TICKERATOZ.png")), 26, 1)),
+      DigitGlyphs(BuildGlyphSet(QImage(QStringLiteral(":/glyphs/NUMBERS.png")), 10, 1)),
+      FullStopGlyph(BuildGlyphSet(QImage(QStringLiteral(":/glyphs/FULLSTOP.png")), 1, 1)),
+      TickerImage(ImageWidth, ImageHeight, QImage::Format_RGB32)
+{
+    TickerImage.fill(QColor::fromRgb(BackgroundColor));
+    tmrMarquee.setInterval(MarqueeInterval);
+    connect(&tmrMarquee, &QTimer::timeout, this, &Ticker::tmrMarqueeTimer);
+}
+
+void Ticker::PostTickerMessage(const QString& text)
+{
+    if (!text.isEmpty())
+        TickerQueue.enqueue(text);
+}
+
+void Ticker::TickerSlot()
+{
+    // A message still rising is replaced; at six seconds apart that does not happen in practice.
+    if (!TickerQueue.isEmpty())
+        ShowTickerMessage(TickerQueue.dequeue());
+}
+
+void Ticker::ShowTickerMessage(const QString& text)
+{
+    MarqueeX = 0;
+    MarqueeY = StartY;
+    Running = true;
+    MarqueeText = text;
+    tmrMarquee.start();
+}
+
+void Ticker::tmrMarqueeTimer()
+{
+    DrawTickerText(MarqueeX, MarqueeY, MarqueeText);
+    --MarqueeY;
+    // The last frame drew at the rest position.
+    if (MarqueeY < RestY) {
+        tmrMarquee.stop();
+        Running = false;
+    }
+}
+
+void Ticker::DrawTickerText(int x, int y, const QString& text)
+{
+    TickerImage.fill(QColor::fromRgb(BackgroundColor));
+    QPainter painter(&TickerImage);
+
+    // Every texture line covers its start point but not its end point: the verticals leave
+    // row 0 alone, and the lines at x = 350 and y = 25 fall outside the image.
+    painter.setPen(QColor::fromRgb(VerticalTextureColor));
+    for (int lineX = ImageWidth; lineX > 0; lineX -= 2)
+        painter.drawLine(lineX, ImageHeight - 1, lineX, 1);
+    painter.setPen(QColor::fromRgb(HorizontalTextureColor));
+    for (int k = 0; k < ImageHeight; k += 2)
+        painter.drawLine(0, ImageHeight - k, ImageWidth - 1, ImageHeight - k);
+
+    int shift = 0;
+    for (int i = 0; i < text.size(); ++i) {
+        // Only a to z are raised: other letters have no glyph, and QString::toUpper would turn
+        // some of them into glyphs or into two characters.
+        char16_t c = text[i].unicode();
+        if (c >= u'a' && c <= u'z')
+            c -= u'a' - u'A';
+        const QImage* glyph = nullptr;
+        if (c >= u'A' && c <= u'Z')
+            glyph = &LetterGlyphs[c - u'A'];
+        else if (c >= u'0' && c <= u'9')
+            glyph = &DigitGlyphs[c - u'0'];
+        else if (c == u'.')
+            glyph = &FullStopGlyph[0];
+
+        if (c == u'.')
+            shift -= FullStopPull;
+        if (glyph)
+            painter.drawImage(x + CellWidth * i + shift, y, *glyph);
+        if (c == u'.')
+            shift -= FullStopPull;
+    }
+    painter.end();
+    emit Changed();
+}

@@ -3,25 +3,41 @@
 
 #include "ColorSchemes.h"
 
+#include <QColor>
 #include <QImage>
+#include <QString>
 #include <QtGlobal>
 
 class TMonControl;
 struct SettingsRecord;
 
-// The graph's figures of each second: the averages, the scales over the visible samples, and
-// the upper limits, the highest scales of the run, which the upper-limit bars take as 100 %.
+// The live traffic graph of each second: the averages, the scales over the visible samples, the
+// Max and Average labels, the bars of both history images, and the upper limits, the highest
+// scales of the run, which the upper-limit bars take as 100 %.
 class TrafficGraph {
 public:
     // The graph's background colour, written into ColorBack at every redraw.
     static constexpr int BackgroundColorRef = 1973790; // #1E1E1E
+    // A column is a 3-pixel bar and a 1-pixel gap, whatever the bar width setting says.
+    static constexpr int ColumnPitch = 4;
 
-    // Brings averages, scales and upper limits up to date for a graph width in pixels.
-    void Update(const TMonControl& monitor, SettingsRecord& settings, int width);
+    // Clears and grids both history images, brings the figures and labels up to date, draws one
+    // column per second of history with the newest just beyond the right edge, and raises the
+    // upper limits. Positions follow each image's own size; the caller repaints the views.
+    void Redraw(const TMonControl& monitor, SettingsRecord& settings, QImage& rxImage, QImage& txImage);
 
     // How many samples the automatic scale covers for a width: one per bar, plus the hidden
     // newest one. A bar width and spacing of zero or less (absent keys) count as 3 and 1.
     static int ScaleWindow(int width, int barWidth, int spacing);
+
+    // The two buttons beside the labels; the labels follow at the next redraw.
+    void SwitchMaxView() { MaxShowsDownload = !MaxShowsDownload; }
+    void SwitchAverageView() { AverageShowsDownload = !AverageShowsDownload; }
+
+    QString MaxText() const { return MaxLabel.Text; }
+    QColor MaxColor() const { return MaxLabel.Color; }
+    QString AverageText() const { return AverageLabel.Text; }
+    QColor AverageColor() const { return AverageLabel.Color; }
 
     qint64 AverageRx = 0;
     qint64 AverageTx = 0;
@@ -29,6 +45,23 @@ public:
     qint64 ScaleTx = 0;
     qint64 UpperLimitRx = 0;
     qint64 UpperLimitTx = 0;
+    bool MaxShowsDownload = true;
+    bool AverageShowsDownload = true;
+
+private:
+    class Selection;
+    struct Label {
+        QString Text;
+        QColor Color;
+    };
+
+    void ComputeFigures(const Selection& counting, const SettingsRecord& settings, int width);
+    void UpdateLabels(const SettingsRecord& settings);
+    void DrawColumns(const Selection& counting, const SettingsRecord& settings, QImage& rxImage, QImage& txImage) const;
+    void RaiseUpperLimits();
+
+    Label MaxLabel;
+    Label AverageLabel;
 };
 
 // The grid of a history image: #2B2B2B lines at a 5-pixel pitch from the bottom-right corner.

@@ -69,13 +69,96 @@ QColor Pixel(const QImage& image, int x, int y)
     return QColor::fromRgb(image.pixel(x, y));
 }
 
+// Bar colours stored as 0x00BBGGRR, asymmetric so that swapped channels show.
+constexpr int RxColorRef = 0x000080FF;
+constexpr int TxColorRef = 0x00C04010;
+const QColor RxColor = QColor::fromRgb(0xFF8000);
+const QColor TxColor = QColor::fromRgb(0x1040C0);
+
+SettingsRecord GraphSettings()
+{
+    SettingsRecord settings = FirstRunSettings();
+    settings.iColorRxHigh = RxColorRef;
+    settings.iColorTxHigh = TxColorRef;
+    return settings;
+}
+
+// The two history images of the window, redrawn as the tick does.
+struct HistoryImages {
+    explicit HistoryImages(QSize size = QSize(GraphWidth, GraphHeight))
+        : Rx(size, QImage::Format_RGB32), Tx(size, QImage::Format_RGB32)
+    {
+        // The window creates them black.
+        Rx.fill(Qt::black);
+        Tx.fill(Qt::black);
+    }
+
+    void Redraw(TrafficGraph& graph, const TMonControl& monitor, SettingsRecord& settings)
+    {
+        graph.Redraw(monitor, settings, Rx, Tx);
+    }
+
+    QImage Rx;
+    QImage Tx;
+};
+
+// One redraw at the size of the views.
+void Redraw(TrafficGraph& graph, const TMonControl& monitor, SettingsRecord& settings)
+{
+    HistoryImages images;
+    images.Redraw(graph, monitor, settings);
+}
+
+QImage EmptyGraph(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Background);
+    DrawGraphGrid(image);
+    return image;
+}
+
+// The bar of the column at x: pixels x to x + 2 on every second row, from the second row from
+// the bottom up to highestRow.
+void AddBar(QImage& image, int x, int highestRow, const QColor& color)
+{
+    for (int y = image.height() - 2; y >= highestRow; y -= 2) {
+        for (int i = x; i < x + 3; ++i)
+            image.setPixelColor(i, y, color);
+    }
+}
+
+// The same bar in every visible column but the newest, which lies beyond the right edge.
+void AddSteadyBars(QImage& image, int highestRow, const QColor& color)
+{
+    for (int x = image.width() - 4; x > 0; x -= 4)
+        AddBar(image, x, highestRow, color);
+}
+
+// The first pixel where two images differ, or an empty text.
+QString FirstDifference(const QImage& actual, const QImage& expected)
+{
+    if (actual.size() != expected.size())
+        return QStringLiteral("size");
+    for (int y = 0; y < actual.height(); ++y) {
+        for (int x = 0; x < actual.width(); ++x) {
+            if (actual.pixel(x, y) != expected.pixel(x, y)) {
+                return QStringLiteral("(%1, %2) is %3 instead of %4")
+                    .arg(x)
+                    .arg(y)
+                    .arg(Pixel(actual, x, y).name(), Pixel(expected, x, y).name());
+            }
+        }
+    }
+    return {};
+}
+
 } // namespace
 
 class TestTrafficGraph : public QObject {
     Q_OBJECT
 
 private slots:
-    void UpdateSetsBackground();
+    void RedrawSetsBackground();
     void Averages_data();
     void Averages();
     void AutoScale_data();
@@ -85,6 +168,14 @@ private slots:
     void UpperLimitsOnlyGrow();
     void ScaleWindow_data();
     void ScaleWindow();
+    void EmptyGraphs_data();
+    void EmptyGraphs();
+    void BurstColumns_data();
+    void BurstColumns();
+    void FixedScaleBars_data();
+    void FixedScaleBars();
+    void Labels_data();
+    void Labels();
     void Grid_data();
     void Grid();
     void UpperLimitBar_data();
@@ -93,12 +184,12 @@ private slots:
     void SegmentPictures();
 };
 
-void TestTrafficGraph::UpdateSetsBackground()
+void TestTrafficGraph::RedrawSetsBackground()
 {
     SettingsRecord settings = FirstRunSettings();
     settings.ColorBack = 255;
     TrafficGraph graph;
-    graph.Update(TMonControl(), settings, GraphWidth);
+    Redraw(graph, TMonControl(), settings);
     QCOMPARE(settings.ColorBack, 1973790);
 }
 
@@ -135,7 +226,7 @@ void TestTrafficGraph::Averages()
     settings.MonitorAll = monitorAll;
     settings.MonitorAdapter = adapter;
     TrafficGraph graph;
-    graph.Update(traffic.Monitor, settings, GraphWidth);
+    Redraw(graph, traffic.Monitor, settings);
     QCOMPARE(graph.AverageRx, rx);
     QCOMPARE(graph.AverageTx, tx);
 }
@@ -184,7 +275,7 @@ void TestTrafficGraph::AutoScale()
     settings.MonitorAll = monitorAll;
     settings.MonitorAdapter = adapter;
     TrafficGraph graph;
-    graph.Update(traffic.Monitor, settings, GraphWidth);
+    Redraw(graph, traffic.Monitor, settings);
     QCOMPARE(graph.ScaleRx, rx);
     QCOMPARE(graph.ScaleTx, tx);
 }
@@ -219,7 +310,7 @@ void TestTrafficGraph::FixedScale()
     settings.MonitorAll = monitorAll;
     settings.MonitorAdapter = adapter;
     TrafficGraph graph;
-    graph.Update(traffic.Monitor, settings, GraphWidth);
+    Redraw(graph, traffic.Monitor, settings);
     QCOMPARE(graph.ScaleRx, scale);
     QCOMPARE(graph.ScaleTx, scale);
 }
@@ -232,7 +323,7 @@ void TestTrafficGraph::UpperLimitsOnlyGrow()
     // The program redraws after every reading.
     auto tick = [&](int rx, int tx) {
         traffic.Tick({rx}, {tx});
-        graph.Update(traffic.Monitor, settings, GraphWidth);
+        Redraw(graph, traffic.Monitor, settings);
     };
 
     tick(8000, 3000);
@@ -258,6 +349,205 @@ void TestTrafficGraph::UpperLimitsOnlyGrow()
     tick(9000, 2000);
     QCOMPARE(graph.UpperLimitRx, 9000);
     QCOMPARE(graph.UpperLimitTx, 3000);
+}
+
+void TestTrafficGraph::EmptyGraphs_data()
+{
+    QTest::addColumn<QStringList>("interfaces");
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<int>("monitorAll");
+    QTest::addColumn<QString>("adapter");
+    QTest::addColumn<int>("autoScale");
+
+    QTest::newRow("no interface") << QStringList{} << 0 << 1 << QString() << 1;
+    QTest::newRow("idle interface") << QStringList{"eth0"} << 0 << 1 << QString() << 1;
+    QTest::newRow("adapter matching nothing") << QStringList{"eth0"} << 5000 << 0 << "Eth0" << 1;
+    QTest::newRow("adapter matching nothing, fixed scale")
+        << QStringList{"eth0"} << 5000 << 0 << "Dial-Up Connection" << 0;
+}
+
+void TestTrafficGraph::EmptyGraphs()
+{
+    QFETCH(QStringList, interfaces);
+    QFETCH(int, rate);
+    QFETCH(int, monitorAll);
+    QFETCH(QString, adapter);
+    QFETCH(int, autoScale);
+
+    Traffic traffic(interfaces);
+    SettingsRecord settings = GraphSettings();
+    settings.AutoScale = autoScale;
+    settings.BandBytesUserSet = 7000;
+    TrafficGraph graph;
+    HistoryImages images;
+    for (int i = 0; i < 70; ++i) {
+        traffic.Tick(QList<int>(interfaces.size(), rate), QList<int>(interfaces.size(), rate / 2));
+        images.Redraw(graph, traffic.Monitor, settings);
+    }
+    const qint64 upperLimitRx = graph.UpperLimitRx;
+    const qint64 upperLimitTx = graph.UpperLimitTx;
+
+    settings.MonitorAll = monitorAll;
+    settings.MonitorAdapter = adapter;
+    traffic.Tick(QList<int>(interfaces.size(), rate), QList<int>(interfaces.size(), rate / 2));
+    images.Redraw(graph, traffic.Monitor, settings);
+
+    const QImage empty = EmptyGraph(images.Rx.size());
+    QCOMPARE(FirstDifference(images.Rx, empty), QString());
+    QCOMPARE(FirstDifference(images.Tx, empty), QString());
+    QCOMPARE(graph.MaxText(), "0 bytes/sec");
+    QCOMPARE(graph.MaxColor(), RxColor);
+    QCOMPARE(graph.AverageText(), "0 bytes/sec");
+    QCOMPARE(graph.AverageColor(), RxColor);
+    QCOMPARE(graph.UpperLimitRx, upperLimitRx);
+    QCOMPARE(graph.UpperLimitTx, upperLimitTx);
+}
+
+void TestTrafficGraph::BurstColumns_data()
+{
+    QTest::addColumn<int>("burstAge");
+    QTest::addColumn<QList<QPoint>>("bars");
+    QTest::addColumn<QString>("maxText");
+
+    // A burst of 10000 bytes, 2000 bytes the second after, then silence; each bar is its column's
+    // x and highest lit row. Row 1 is a full bar, 20 % reaches row 35.
+    QTest::newRow("burst just taken: beyond the right edge") << 0 << QList<QPoint>{} << "9 KB/sec";
+    QTest::newRow("1 second old") << 1 << QList<QPoint>{{227, 1}} << "9 KB/sec";
+    QTest::newRow("2 seconds old") << 2 << QList<QPoint>{{223, 1}, {227, 35}} << "9 KB/sec";
+    QTest::newRow("57 seconds old: leftmost column") << 57 << QList<QPoint>{{3, 1}, {7, 35}} << "9 KB/sec";
+    QTest::newRow("58 seconds old: gone, next largest scales") << 58 << QList<QPoint>{{3, 1}} << "1 KB/sec";
+}
+
+void TestTrafficGraph::BurstColumns()
+{
+    QFETCH(int, burstAge);
+    QFETCH(QList<QPoint>, bars);
+    QFETCH(QString, maxText);
+
+    Traffic traffic({"eth0"});
+    SettingsRecord settings = GraphSettings();
+    settings.AutoScale = 1;
+    TrafficGraph graph;
+    HistoryImages images;
+    // Redrawn every second on the same images, so bars left from earlier seconds would show.
+    for (int age = burstAge + 3; age >= 0; --age) {
+        const int rx = age == burstAge ? 10000 : age == burstAge - 1 ? 2000 : 0;
+        traffic.Tick({rx}, {rx / 4});
+        images.Redraw(graph, traffic.Monitor, settings);
+    }
+
+    QImage expectedRx = EmptyGraph(images.Rx.size());
+    QImage expectedTx = expectedRx;
+    for (const QPoint& bar : bars) {
+        AddBar(expectedRx, bar.x(), bar.y(), RxColor);
+        AddBar(expectedTx, bar.x(), bar.y(), TxColor);
+    }
+    QCOMPARE(FirstDifference(images.Rx, expectedRx), QString());
+    QCOMPARE(FirstDifference(images.Tx, expectedTx), QString());
+    QCOMPARE(graph.MaxText(), maxText);
+}
+
+void TestTrafficGraph::FixedScaleBars_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("bandBytes");
+    QTest::addColumn<int>("rxRate");
+    QTest::addColumn<int>("txRate");
+    QTest::addColumn<int>("rxHighestRow");
+    QTest::addColumn<int>("txHighestRow");
+    QTest::addColumn<QString>("maxText");
+
+    // A highest row equal to the height means nothing shows.
+    const QSize view(GraphWidth, GraphHeight);
+    QTest::newRow("half and quarter") << view << 7000 << 3500 << 1750 << 21 << 33 << "6 KB/sec";
+    QTest::newRow("full") << view << 7000 << 7000 << 7000 << 1 << 1 << "6 KB/sec";
+    QTest::newRow("double: cut at the top") << view << 7000 << 14000 << 14000 << 1 << 1 << "6 KB/sec";
+    QTest::newRow("a tenth") << view << 7000 << 700 << 0 << 39 << 43 << "6 KB/sec";
+    QTest::newRow("too little for a row") << view << 7000 << 70 << 0 << 43 << 43 << "6 KB/sec";
+    QTest::newRow("largest delta on a 1-byte scale")
+        << view << 1 << std::numeric_limits<int>::max() << 1 << 1 << 1 << "0 KB/sec";
+    QTest::newRow("initial image size: row 0 lit") << QSize(800, 200) << 7000 << 7000 << 3500 << 0 << 100 << "6 KB/sec";
+}
+
+void TestTrafficGraph::FixedScaleBars()
+{
+    QFETCH(QSize, size);
+    QFETCH(int, bandBytes);
+    QFETCH(int, rxRate);
+    QFETCH(int, txRate);
+    QFETCH(int, rxHighestRow);
+    QFETCH(int, txHighestRow);
+    QFETCH(QString, maxText);
+
+    Traffic traffic({"eth0"});
+    for (int i = 0; i < 250; ++i)
+        traffic.Tick({rxRate}, {txRate});
+    SettingsRecord settings = GraphSettings();
+    settings.AutoScale = 0;
+    settings.BandBytesUserSet = bandBytes;
+    TrafficGraph graph;
+    HistoryImages images(size);
+    images.Redraw(graph, traffic.Monitor, settings);
+
+    QImage expectedRx = EmptyGraph(size);
+    QImage expectedTx = expectedRx;
+    AddSteadyBars(expectedRx, rxHighestRow, RxColor);
+    AddSteadyBars(expectedTx, txHighestRow, TxColor);
+    QCOMPARE(FirstDifference(images.Rx, expectedRx), QString());
+    QCOMPARE(FirstDifference(images.Tx, expectedTx), QString());
+    QCOMPARE(graph.MaxText(), maxText);
+}
+
+void TestTrafficGraph::Labels_data()
+{
+    QTest::addColumn<int>("maxSwitches");
+    QTest::addColumn<int>("averageSwitches");
+    QTest::addColumn<QString>("maxText");
+    QTest::addColumn<QColor>("maxColor");
+    QTest::addColumn<QString>("averageText");
+    QTest::addColumn<QColor>("averageColor");
+
+    // Scales 20000 and 9000 bytes, averages 7056 and 3025.
+    QTest::newRow("at start") << 0 << 0 << "19 KB/sec" << RxColor << "6 KB/sec" << RxColor;
+    QTest::newRow("max switched") << 1 << 0 << "8 KB/sec" << TxColor << "6 KB/sec" << RxColor;
+    QTest::newRow("max switched back") << 2 << 0 << "19 KB/sec" << RxColor << "6 KB/sec" << RxColor;
+    QTest::newRow("average switched") << 0 << 1 << "19 KB/sec" << RxColor << "2 KB/sec" << TxColor;
+    QTest::newRow("average switched back") << 0 << 2 << "19 KB/sec" << RxColor << "6 KB/sec" << RxColor;
+    QTest::newRow("both switched") << 1 << 1 << "8 KB/sec" << TxColor << "2 KB/sec" << TxColor;
+}
+
+void TestTrafficGraph::Labels()
+{
+    QFETCH(int, maxSwitches);
+    QFETCH(int, averageSwitches);
+    QFETCH(QString, maxText);
+    QFETCH(QColor, maxColor);
+    QFETCH(QString, averageText);
+    QFETCH(QColor, averageColor);
+
+    Traffic traffic({"eth0"});
+    for (int age = 299; age >= 0; --age) {
+        const bool burst = age == 10;
+        traffic.Tick({burst ? 20000 : 7000}, {burst ? 9000 : 3000});
+    }
+    SettingsRecord settings = GraphSettings();
+    settings.AutoScale = 1;
+    TrafficGraph graph;
+    Redraw(graph, traffic.Monitor, settings);
+
+    for (int i = 0; i < maxSwitches; ++i)
+        graph.SwitchMaxView();
+    for (int i = 0; i < averageSwitches; ++i)
+        graph.SwitchAverageView();
+    // The labels wait for the next redraw.
+    QCOMPARE(graph.MaxText(), "19 KB/sec");
+    QCOMPARE(graph.AverageText(), "6 KB/sec");
+
+    Redraw(graph, traffic.Monitor, settings);
+    QCOMPARE(graph.MaxText(), maxText);
+    QCOMPARE(graph.MaxColor(), maxColor);
+    QCOMPARE(graph.AverageText(), averageText);
+    QCOMPARE(graph.AverageColor(), averageColor);
 }
 
 void TestTrafficGraph::ScaleWindow_data()

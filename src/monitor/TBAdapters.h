@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "Settings.h"
+
+#include <QDialog>
+#include <QStringList>
+
+#include <functional>
+
+class QComboBox;
+class QPushButton;
+class QSpinBox;
+class QStackedWidget;
+
+// The modal choice of the monitored adapter and the graph's line speed. It edits the caller's
+// settings record and asks the caller to write the settings file when saved.
+class TfmTBAdapters : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int DialogWidth = 530;
+    static constexpr int DialogHeight = 382;
+    static constexpr int AdaptersPage = 0;
+    static constexpr int GraphScalePage = 1;
+
+    TfmTBAdapters(SettingsRecord& settings, const QStringList& availAdapters, std::function<void()> saveSettings,
+                  QWidget* parent = nullptr);
+
+    int CurrentPage() const;
+
+private:
+    void CreateControls();
+    void FormCreate(const QStringList& availAdapters);
+    void ShowPage(int page);
+    void CentreOnScreen();
+
+    void cmbSpeedChange(int row);
+    void btnSaveClick();
+
+    SettingsRecord& Prefs;
+    std::function<void()> SaveSettings;
+
+    QStackedWidget* pgcPages = nullptr;
+    QPushButton* btnAdapters = nullptr;
+    QPushButton* btnGraphScale = nullptr;
+    QComboBox* cmbAdapters = nullptr;
+    QComboBox* cmbSpeed = nullptr;
+    QSpinBox* spinBPS = nullptr;
+};

@@ -53,3 +53,17 @@ void DeriveColorIndices(SettingsRecord& settings)
     settings.RxColorIndex = IndexOfHighColor(Direction::Download, settings.iColorRxHigh);
     settings.TxColorIndex = IndexOfHighColor(Direction::Upload, settings.iColorTxHigh);
 }
+
+void StepColorScheme(SettingsRecord& settings, Direction direction)
+{
+    int& index = direction == Direction::Download ? settings.RxColorIndex : settings.TxColorIndex;
+    index = index % 6 + 1;
+    const ColorScheme& scheme = SchemeForIndex(direction, index);
+    if (direction == Direction::Download) {
+        settings.iColorRxHigh = scheme.High;
+        settings.iColorRxLow = scheme.Low;
+    } else {
+        settings.iColorTxHigh = scheme.High;
+        settings.iColorTxLow = scheme.Low;
+    }
+}

@@ -25,3 +25,6 @@ const ColorScheme& SchemeForIndex(Direction direction, int index);
 
 // Both indices from the stored high colours; a colour that is no scheme's high colour gives 1.
 void DeriveColorIndices(SettingsRecord& settings);
+
+// The next scheme of a direction (6 wraps to 1), written into its high and low colours.
+void StepColorScheme(SettingsRecord& settings, Direction direction);

@@ -80,6 +80,34 @@ QImage TrayPicture(const QColor& down, const QColor& up)
     return image;
 }
 
+// The dark plate of title pictures: a top-lit gradient with fine horizontal brushing.
+QImage BrushedPlate(const QSize& size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient plate(0, 0, 0, size.height());
+    plate.setColorAt(0, QColor(0x30, 0x30, 0x30));
+    plate.setColorAt(0.35, QColor(0x22, 0x22, 0x22));
+    plate.setColorAt(1, QColor(0x13, 0x13, 0x13));
+    painter.fillRect(image.rect(), plate);
+    painter.setPen(QColor(255, 255, 255, 6));
+    for (int y = 0; y < size.height(); y += 2)
+        painter.drawLine(0, y, size.width(), y);
+    return image;
+}
+
+// The display panels' background: #191919 with fine darker stripes.
+QImage StripedPanel(const QSize& size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(QColor(0x19, 0x19, 0x19));
+    QPainter painter(&image);
+    painter.setPen(QColor(0x21, 0x21, 0x21));
+    for (int y = 1; y < image.height(); y += 3)
+        painter.drawLine(0, y, image.width(), y);
+    return image;
+}
+
 } // namespace
 
 namespace SkinArt {
@@ -111,19 +139,8 @@ const QImage& TrayImage(int index)
 
 QImage SkinPicture(const QSize& size)
 {
-    QImage image(size, QImage::Format_RGB32);
+    QImage image = BrushedPlate(size);
     QPainter painter(&image);
-    QLinearGradient plate(0, 0, 0, size.height());
-    plate.setColorAt(0, QColor(0x30, 0x30, 0x30));
-    plate.setColorAt(0.3, QColor(0x22, 0x22, 0x22));
-    plate.setColorAt(1, QColor(0x12, 0x12, 0x12));
-    painter.fillRect(image.rect(), plate);
-
-    // Fine horizontal brushing across the plate.
-    painter.setPen(QColor(255, 255, 255, 6));
-    for (int y = 0; y < size.height(); y += 2)
-        painter.drawLine(0, y, size.width(), y);
-
     painter.setRenderHint(QPainter::TextAntialiasing);
     QFont title(QStringLiteral("DejaVu Sans"));
     title.setPixelSize(20);
@@ -140,18 +157,60 @@ QImage SkinPicture(const QSize& size)
     return image;
 }
 
+QImage TitleBarPicture(const QSize& size, const QString& title)
+{
+    QImage image = BrushedPlate(size);
+    QPainter painter(&image);
+    painter.drawImage(QPoint(12, (size.height() - 16) / 2), TrayImage(0));
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(14);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(QColor(0xE8, 0xE8, 0xE8));
+    const QRect textRect(36, 0, size.width() - 48, size.height() - 4);
+    QRect drawn;
+    painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, title, &drawn);
+    painter.fillRect(QRect(drawn.left(), drawn.bottom() + 3, drawn.width(), 2), QColor(0x5E, 0x00, 0x00));
+    return image;
+}
+
 const QImage& PanelBackground()
 {
-    static const QImage background = [] {
-        QImage image(221, 78, QImage::Format_RGB32);
-        image.fill(QColor(0x19, 0x19, 0x19));
+    static const QImage background = StripedPanel(QSize(221, 78));
+    return background;
+}
+
+const QImage& BlankBackground()
+{
+    static const QImage background = StripedPanel(QSize(230, 78));
+    return background;
+}
+
+const QImage& WebLinkPicture()
+{
+    static const QImage picture = [] {
+        QImage image(96, 19, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
         QPainter painter(&image);
-        painter.setPen(QColor(0x21, 0x21, 0x21));
-        for (int y = 1; y < image.height(); y += 3)
-            painter.drawLine(0, y, image.width(), y);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QColor(0x3C, 0x41, 0x48));
+        painter.setBrush(QColor(0x1E, 0x1E, 0x1E));
+        painter.drawRoundedRect(QRectF(0.5, 0.5, 95, 18), 4, 4);
+        // A small globe.
+        painter.setPen(QPen(QColor(0x6D, 0xD0, 0xF7), 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(QRectF(5.5, 3.5, 12, 12));
+        painter.drawEllipse(QRectF(9, 3.5, 5, 12));
+        painter.drawLine(QPointF(5.5, 9.5), QPointF(17.5, 9.5));
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(10);
+        painter.setFont(font);
+        painter.setPen(QColor(0xC8, 0xC8, 0xC8));
+        painter.drawText(QRect(22, 0, 72, 19), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("tallybird.net"));
         return image;
     }();
-    return background;
+    return picture;
 }
 
 } // namespace SkinArt

@@ -19,7 +19,16 @@ const QImage& TrayImage(int index);
 // The top panel's skin picture: the dark plate with the program's title and its underline.
 QImage SkinPicture(const QSize& size);
 
+// A dialog's title bar: the dark plate, the tray picture and the title with its underline.
+QImage TitleBarPicture(const QSize& size, const QString& title);
+
 // The 221 x 78 background of the display panels.
 const QImage& PanelBackground();
+
+// The 230 x 78 empty panel the display area dissolves into when it changes panels.
+const QImage& BlankBackground();
+
+// The small picture in the bottom bar that opens the product's web site.
+const QImage& WebLinkPicture();
 
 } // namespace SkinArt

@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "SkinWidgets.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWindow>
+
+DragPicture::DragPicture(QWidget* parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void DragPicture::SetPicture(const QImage& picture)
+{
+    Picture = picture;
+    update();
+}
+
+void DragPicture::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.drawImage(0, 0, Picture);
+}
+
+void DragPicture::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    // The window manager moves the window where it can; without one, follow the mouse.
+    QWindow* handle = window()->windowHandle();
+    DragOffset.reset();
+    if (!handle || !handle->startSystemMove())
+        DragOffset = event->globalPosition().toPoint() - window()->pos();
+}
+
+void DragPicture::mouseMoveEvent(QMouseEvent* event)
+{
+    if (DragOffset)
+        window()->move(event->globalPosition().toPoint() - *DragOffset);
+}
+
+void DragPicture::mouseReleaseEvent(QMouseEvent*)
+{
+    DragOffset.reset();
+}
+
+ClickablePicture::ClickablePicture(const QImage& picture, QWidget* parent, std::function<void()> onClick)
+    : QLabel(parent), OnClick(std::move(onClick))
+{
+    setPixmap(QPixmap::fromImage(picture));
+    setCursor(Qt::PointingHandCursor);
+}
+
+void ClickablePicture::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        OnClick();
+}
+
+QPushButton* SkinButton(QWidget* parent, const QString& objectName, const QString& text, const QRect& geometry)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(objectName);
+    button->setGeometry(geometry);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}

@@ -1,0 +1,42 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+// A window's title picture: dragging it moves the window, as a system caption would.
+class DragPicture : public QWidget {
+public:
+    explicit DragPicture(QWidget* parent);
+    void SetPicture(const QImage& picture);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QImage Picture;
+    std::optional<QPoint> DragOffset;
+};
+
+// A picture that reacts to a click, with the hand pointer over it.
+class ClickablePicture : public QLabel {
+public:
+    ClickablePicture(const QImage& picture, QWidget* parent, std::function<void()> onClick);
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    std::function<void()> OnClick;
+};
+
+// A skinned button at a fixed place, with the hand pointer over it.
+QPushButton* SkinButton(QWidget* parent, const QString& objectName, const QString& text, const QRect& geometry);

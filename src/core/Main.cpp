@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Main.h"
 
+#include "AdapterSelection.h"
 #include "ColorSchemes.h"
 #include "Environment.h"
 #include "Globals.h"
+#include "GradientLabel.h"
 #include "ImageView.h"
 #include "SkinArt.h"
+#include "SkinWidgets.h"
+#include "TBAdapters.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -17,11 +21,12 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScreen>
-#include <QWindow>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -64,62 +69,36 @@ QLabel* Label(QWidget* parent, const QString& objectName, const QRect& geometry,
     return label;
 }
 
+// The main window's buttons take no focus: it has no keyboard use, and a focus frame would
+// spoil the skin.
 QPushButton* Button(QWidget* parent, const QString& objectName, const QString& text, const QRect& geometry)
 {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(objectName);
-    button->setGeometry(geometry);
-    button->setCursor(Qt::PointingHandCursor);
+    QPushButton* button = SkinButton(parent, objectName, text, geometry);
     button->setFocusPolicy(Qt::NoFocus);
     return button;
 }
 
 void SetTextColor(QLabel* label, const QColor& color)
 {
+    if (label->palette().color(QPalette::WindowText) == color)
+        return;
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, color);
     label->setPalette(palette);
 }
 
-// The skin picture of the top panel; dragging it moves the window, as a caption would.
-class SkinPictureView : public QWidget {
-public:
-    explicit SkinPictureView(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
-
-protected:
-    void resizeEvent(QResizeEvent*) override { Picture = SkinArt::SkinPicture(size()); }
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.drawImage(0, 0, Picture);
-    }
-    void mousePressEvent(QMouseEvent* event) override
-    {
-        if (event->button() != Qt::LeftButton)
-            return;
-        // The window manager moves the window where it can; without one, follow the mouse.
-        QWindow* handle = window()->windowHandle();
-        DragOffset.reset();
-        if (!handle || !handle->startSystemMove())
-            DragOffset = event->globalPosition().toPoint() - window()->pos();
-    }
-    void mouseMoveEvent(QMouseEvent* event) override
-    {
-        if (DragOffset)
-            window()->move(event->globalPosition().toPoint() - *DragOffset);
-    }
-    void mouseReleaseEvent(QMouseEvent*) override { DragOffset.reset(); }
-
-private:
-    QImage Picture;
-    std::optional<QPoint> DragOffset;
-};
+void SetText(QLabel* label, const QString& text, const QColor& color)
+{
+    label->setText(text);
+    SetTextColor(label, color);
+}
 
 } // namespace
 
 TfmMain::TfmMain(Environment& environment, QWidget* parent)
     : QWidget(parent), Env(environment),
-      Store(environment.DataFolder(), environment.AutostartFolder(), environment.ExecutablePath())
+      Store(environment.DataFolder(), environment.AutostartFolder(), environment.ExecutablePath()),
+      Counter([this](const QString& text) { PostTickerMessage(text); }), Fader(QSize(221, 79))
 {
     tmrSecTimer.setInterval(1000);
     connect(&tmrSecTimer, &QTimer::timeout, this, &TfmMain::tmrSecTimerTimer);
@@ -163,6 +142,7 @@ void TfmMain::FormCreate()
 
     CreateControls();
     ShownPanel = PanelTime;
+    ShowInitialPanel();
 
     setWindowTitle(QStringLiteral(" Tallybird"));
     Env.Tray().SetToolTip(ProgramName);
@@ -182,6 +162,8 @@ void TfmMain::StartupInit()
 {
     Ticks = TickSchedule();
     Tick = TickDeltas();
+    lstAvailAdapters.clear();
+    SyncAdapterNames(lstAvailAdapters, Sampler);
     btnVersion->setText(QStringLiteral("version ") + ProgramVersion);
     ApplyRxColor();
     ApplyTxColor();
@@ -197,11 +179,23 @@ void TfmMain::CreateControls()
         "QPushButton:pressed { background: #1E1E1E; }"));
 
     QWidget* base = ColoredPanel(this, QRect(1, 0, 393, 566), BasePanelColor);
+    CreateTopPanel(base);
+    CreateUpperDetailPanel(base);
+    CreateLowerDetailPanel(base);
+    CreateButtonBars(base);
 
-    // Top panel: the skin picture with the display area on it.
-    auto* skin = new SkinPictureView(base);
+    PopupMenu = new QMenu(this);
+    PopupMenu->addAction(QStringLiteral("Show/Hide"), this, &TfmMain::ToggleMainWindow);
+    PopupMenu->addSeparator();
+    PopupMenu->addAction(QStringLiteral("E&xit"), this, &TfmMain::itemExitClick);
+}
+
+void TfmMain::CreateTopPanel(QWidget* base)
+{
+    auto* skin = new DragPicture(base);
     skin->setObjectName(QStringLiteral("imgSkin"));
     skin->setGeometry(0, 0, 392, 130);
+    skin->SetPicture(SkinArt::SkinPicture(skin->size()));
     btnVersion = Label(skin, QStringLiteral("btnVersion"), QRect(262, 98, 110, 16), 10, false, CaptionColor);
     btnVersion->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     QPushButton* btnMinimise = Button(skin, QStringLiteral("btnMinimise"), QStringLiteral("_"), QRect(334, 8, 22, 18));
@@ -211,46 +205,79 @@ void TfmMain::CreateControls()
     btnClose->setToolTip(QStringLiteral("Exit Tallybird"));
     connect(btnClose, &QPushButton::clicked, this, &TfmMain::btnCloseClick);
 
-    QWidget* pnlDigiBase = ColoredPanel(skin, QRect(15, 41, 221, 79), DisplayAreaColor);
+    pnlDigiBase = ColoredPanel(skin, QRect(15, 41, 221, 79), DisplayAreaColor);
     pnlDigiBase->setObjectName(QStringLiteral("pnlDigiBase"));
+    CreateDisplayPanels();
+}
 
-    auto panelWithBackground = [&](const QString& name) {
+void TfmMain::CreateDisplayPanels()
+{
+    auto panelWithBackground = [this](const QString& name, const QString& title) {
         QWidget* panel = ColoredPanel(pnlDigiBase, QRect(0, 0, 274, 79), DisplayAreaColor);
         panel->setObjectName(name);
         auto* background = new QLabel(panel);
         background->setGeometry(0, 0, 221, 78);
         background->setPixmap(QPixmap::fromImage(SkinArt::PanelBackground()));
+        Label(panel, name + QStringLiteral("Title"), QRect(8, 4, 150, 14), 10, false, CaptionColor)->setText(title);
+        panel->hide();
         return panel;
     };
+    const QColor bright(0xE0, 0xE0, 0xE0);
 
-    pnlTime = panelWithBackground(QStringLiteral("pnlTime"));
-    Label(pnlTime, QStringLiteral("lblTimeCaption"), QRect(10, 8, 200, 14), 10, false, CaptionColor)
-        ->setText(QStringLiteral("System Time"));
-    lblTime = Label(pnlTime, QStringLiteral("lblTime"), QRect(10, 26, 200, 30), 22, true, QColor(0xE0, 0xE0, 0xE0));
+    pnlTime = panelWithBackground(QStringLiteral("pnlTime"), QStringLiteral("System Time"));
+    lblTime = Label(pnlTime, QStringLiteral("lblTime"), QRect(8, 24, 205, 30), 22, true, bright);
 
-    pnlTotals = panelWithBackground(QStringLiteral("pnlTotals"));
-    Label(pnlTotals, QStringLiteral("lblTotalRxCaption"), QRect(10, 8, 150, 14), 10, false, CaptionColor)
-        ->setText(QStringLiteral("Total Download"));
-    lblTotalRx = Label(pnlTotals, QStringLiteral("lblTotalRx"), QRect(10, 20, 150, 20), 15, true, Qt::white);
-    Label(pnlTotals, QStringLiteral("lblTotalTxCaption"), QRect(10, 42, 150, 14), 10, false, CaptionColor)
+    pnlTotals = panelWithBackground(QStringLiteral("pnlTotals"), QStringLiteral("Total Download"));
+    lblTotalRx = Label(pnlTotals, QStringLiteral("lblTotalRx"), QRect(8, 17, 120, 20), 15, true, Qt::white);
+    Label(pnlTotals, QStringLiteral("lblTotalTxCaption"), QRect(8, 41, 120, 14), 10, false, CaptionColor)
         ->setText(QStringLiteral("Total Upload"));
-    lblTotalTx = Label(pnlTotals, QStringLiteral("lblTotalTx"), QRect(10, 54, 150, 20), 15, true, Qt::white);
+    lblTotalTx = Label(pnlTotals, QStringLiteral("lblTotalTx"), QRect(8, 54, 120, 20), 15, true, Qt::white);
     QPushButton* btnResetTotalRx =
-        Button(pnlTotals, QStringLiteral("btnResetTotalRx"), QStringLiteral("Reset"), QRect(168, 22, 44, 17));
+        Button(pnlTotals, QStringLiteral("btnResetTotalRx"), QStringLiteral("Reset"), QRect(128, 19, 40, 17));
     connect(btnResetTotalRx, &QPushButton::clicked, this, &TfmMain::btnResetTotalRxClick);
+    QPushButton* btnTotalRxColor =
+        Button(pnlTotals, QStringLiteral("btnTotalRxColor"), QStringLiteral("Color"), QRect(172, 19, 42, 17));
+    btnTotalRxColor->setToolTip(QStringLiteral("Change Download Color"));
+    connect(btnTotalRxColor, &QPushButton::clicked, this, &TfmMain::btnRxColorClick);
     QPushButton* btnResetTotalTx =
-        Button(pnlTotals, QStringLiteral("btnResetTotalTx"), QStringLiteral("Reset"), QRect(168, 56, 44, 17));
+        Button(pnlTotals, QStringLiteral("btnResetTotalTx"), QStringLiteral("Reset"), QRect(128, 56, 40, 17));
     connect(btnResetTotalTx, &QPushButton::clicked, this, &TfmMain::btnResetTotalTxClick);
-    pnlTotals->hide();
+    QPushButton* btnTotalTxColor =
+        Button(pnlTotals, QStringLiteral("btnTotalTxColor"), QStringLiteral("Color"), QRect(172, 56, 42, 17));
+    btnTotalTxColor->setToolTip(QStringLiteral("Change Upload Color"));
+    connect(btnTotalTxColor, &QPushButton::clicked, this, &TfmMain::btnTxColorClick);
 
-    // First button bar: the panel buttons.
-    QWidget* bar1 = ColoredPanel(base, QRect(0, 128, 392, 32), ButtonBarColor);
-    QPushButton* btnTime = Button(bar1, QStringLiteral("btnTime"), QStringLiteral("Time"), QRect(15, 3, 60, 19));
-    connect(btnTime, &QPushButton::clicked, this, [this] { SelectPanel(PanelTime); });
-    QPushButton* btnTotals = Button(bar1, QStringLiteral("btnTotals"), QStringLiteral("Totals"), QRect(80, 3, 60, 19));
-    connect(btnTotals, &QPushButton::clicked, this, [this] { SelectPanel(PanelTotals); });
+    pnlNetwork = panelWithBackground(QStringLiteral("pnlNetwork"), QStringLiteral("Network"));
+    pnlQuota = panelWithBackground(QStringLiteral("pnlQuota"), QStringLiteral("Transfer Quota"));
 
-    // Upper detail panel: the rates and their upper-limit bars, upload on the left.
+    pnlCounter = panelWithBackground(QStringLiteral("pnlCounter"), QStringLiteral("Transfer Counter"));
+    lblCounterTotal = new GradientLabel(pnlCounter);
+    lblCounterTotal->setObjectName(QStringLiteral("lblCounterTotal"));
+    lblCounterTotal->setGeometry(8, 18, 205, 28);
+    QFont counterFont(QStringLiteral("DejaVu Sans"));
+    counterFont.setPixelSize(22);
+    counterFont.setBold(true);
+    lblCounterTotal->setFont(counterFont);
+    Label(pnlCounter, QStringLiteral("lblCounterStartCaption"), QRect(8, 46, 60, 12), 9, false, CaptionColor)
+        ->setText(QStringLiteral("Started"));
+    lblCounterStartTime =
+        Label(pnlCounter, QStringLiteral("lblCounterStartTime"), QRect(60, 46, 150, 12), 9, false, bright);
+    btnCounterState = Button(pnlCounter, QStringLiteral("btnCounterState"), QString(), QRect(8, 59, 100, 17));
+    connect(btnCounterState, &QPushButton::clicked, this, &TfmMain::btnCounterStateClick);
+    btnCounterUpDown = Button(pnlCounter, QStringLiteral("btnCounterUpDown"), QString(), QRect(112, 59, 100, 17));
+    connect(btnCounterUpDown, &QPushButton::clicked, this, &TfmMain::btnCounterUpDownClick);
+    ShowCounter();
+
+    pnlFader = new ImageView(&Fader.Image(), pnlDigiBase);
+    pnlFader->setObjectName(QStringLiteral("pnlFader"));
+    pnlFader->setGeometry(0, 0, 221, 79);
+    pnlFader->hide();
+    connect(&Fader, &PanelFader::Changed, pnlFader, qOverload<>(&QWidget::update));
+    connect(&Fader, &PanelFader::Completed, this, &TfmMain::PicShowFadeOutComplete);
+}
+
+void TfmMain::CreateUpperDetailPanel(QWidget* base)
+{
     QWidget* upper = ColoredPanel(base, QRect(0, 152, 392, 112), DetailPanelColor);
     Label(upper, QStringLiteral("lblUploadCaption"), QRect(17, 12, 125, 14), 10, false, CaptionColor)
         ->setText(QStringLiteral("Upload"));
@@ -265,14 +292,22 @@ void TfmMain::CreateControls()
     pbOnScreenHRx->setObjectName(QStringLiteral("pbOnScreenHRx"));
     pbOnScreenHRx->setGeometry(QRect(QPoint(202, 54), LimitViewSize));
 
-    ColoredPanel(base, QRect(0, 263, 392, 25), ButtonBarColor);
+    QPushButton* btnTxColor = Button(upper, QStringLiteral("btnTxColor"), QStringLiteral("C"), QRect(149, 52, 17, 17));
+    btnTxColor->setToolTip(QStringLiteral("Change Upload Color"));
+    connect(btnTxColor, &QPushButton::clicked, this, &TfmMain::btnTxColorClick);
+    QPushButton* btnRxColor = Button(upper, QStringLiteral("btnRxColor"), QStringLiteral("C"), QRect(334, 52, 17, 17));
+    btnRxColor->setToolTip(QStringLiteral("Change Download Color"));
+    connect(btnRxColor, &QPushButton::clicked, this, &TfmMain::btnRxColorClick);
 
-    // Lower detail panel: the receive graph above the transmit graph.
+    imgTicker = new ImageView(&TickerStrip.Image(), upper);
+    imgTicker->setObjectName(QStringLiteral("imgTicker"));
+    imgTicker->setGeometry(17, 77, 345, 18);
+    connect(&TickerStrip, &Ticker::Changed, imgTicker, qOverload<>(&QWidget::update));
+}
+
+void TfmMain::CreateLowerDetailPanel(QWidget* base)
+{
     QWidget* lower = ColoredPanel(base, QRect(0, 288, 392, 112), DetailPanelColor);
-    Label(lower, QStringLiteral("lblRxGraphCaption"), QRect(17, 26, 110, 14), 10, false, CaptionColor)
-        ->setText(QStringLiteral("Download"));
-    Label(lower, QStringLiteral("lblTxGraphCaption"), QRect(17, 70, 110, 14), 10, false, CaptionColor)
-        ->setText(QStringLiteral("Upload"));
     imgRxGraph = new ImageView(&RxHistoryImage, lower);
     imgRxGraph->setObjectName(QStringLiteral("imgRxGraph"));
     imgRxGraph->setGeometry(QRect(QPoint(142, 13), GraphViewSize));
@@ -281,12 +316,51 @@ void TfmMain::CreateControls()
     imgTxGraph->setGeometry(QRect(QPoint(142, 57), GraphViewSize));
     ColoredPanel(lower, QRect(140, 56, 236, 1), BasePanelColor);
 
-    ColoredPanel(base, QRect(0, 536, 392, 29), Qt::black);
+    const QString switchHint = QStringLiteral("Switch between upload/download views");
+    Label(lower, QStringLiteral("lblMaxCaption"), QRect(17, 14, 100, 14), 10, false, CaptionColor)
+        ->setText(QStringLiteral("Max"));
+    lblMax = Label(lower, QStringLiteral("lblMax"), QRect(17, 30, 118, 18), 13, true, Qt::white);
+    QPushButton* btnMaxSwitch =
+        Button(lower, QStringLiteral("btnMaxSwitch"), QStringLiteral("\u21C5"), QRect(112, 13, 17, 17));
+    btnMaxSwitch->setToolTip(switchHint);
+    connect(btnMaxSwitch, &QPushButton::clicked, this, [this] { GraphFigures.SwitchMaxView(); });
+    Label(lower, QStringLiteral("lblAverageCaption"), QRect(17, 58, 100, 14), 10, false, CaptionColor)
+        ->setText(QStringLiteral("Average"));
+    lblAverage = Label(lower, QStringLiteral("lblAverage"), QRect(17, 74, 118, 18), 13, true, Qt::white);
+    QPushButton* btnAverageSwitch =
+        Button(lower, QStringLiteral("btnAverageSwitch"), QStringLiteral("\u21C5"), QRect(112, 57, 17, 17));
+    btnAverageSwitch->setToolTip(switchHint);
+    connect(btnAverageSwitch, &QPushButton::clicked, this, [this] { GraphFigures.SwitchAverageView(); });
+}
 
-    PopupMenu = new QMenu(this);
-    PopupMenu->addAction(QStringLiteral("Show/Hide"), this, &TfmMain::ToggleMainWindow);
-    PopupMenu->addSeparator();
-    PopupMenu->addAction(QStringLiteral("E&xit"), this, &TfmMain::itemExitClick);
+void TfmMain::CreateButtonBars(QWidget* base)
+{
+    QWidget* bar1 = ColoredPanel(base, QRect(0, 128, 392, 32), ButtonBarColor);
+    bar1->lower();
+    const std::array<std::pair<const char*, int>, 5> panels{{{"Time", PanelTime},
+                                                             {"Totals", PanelTotals},
+                                                             {"Network", PanelNetwork},
+                                                             {"Quota", PanelQuota},
+                                                             {"Counter", PanelCounter}}};
+    int x = 15;
+    for (const auto& [caption, panel] : panels) {
+        const QString text = QString::fromLatin1(caption);
+        QPushButton* button = Button(bar1, QStringLiteral("btn") + text, text, QRect(x, 3, 68, 19));
+        connect(button, &QPushButton::clicked, this, [this, panel = panel] { SelectPanel(panel); });
+        x += 73;
+    }
+
+    QWidget* bar2 = ColoredPanel(base, QRect(0, 263, 392, 25), ButtonBarColor);
+    QPushButton* btnAdapters =
+        Button(bar2, QStringLiteral("btnAdapters"), QStringLiteral("Adapters"), QRect(161, 3, 70, 19));
+    connect(btnAdapters, &QPushButton::clicked, this, &TfmMain::btnAdaptersClick);
+
+    QWidget* bottom = ColoredPanel(base, QRect(0, 536, 392, 29), Qt::black);
+    auto* webLink = new ClickablePicture(SkinArt::WebLinkPicture(), bottom,
+                                         [this] { Env.OpenUrl(QUrl(SettingsStore::ProductWebAddress)); });
+    webLink->setObjectName(QStringLiteral("imgWebLink"));
+    webLink->setGeometry(286, 5, 96, 19);
+    webLink->setToolTip(SettingsStore::ProductWebAddress);
 }
 
 void TfmMain::ShowAtStart()
@@ -307,6 +381,7 @@ void TfmMain::StartAnimation()
     DrawGraphGrid(TxHistoryImage);
     imgRxGraph->update();
     imgTxGraph->update();
+    TickerStrip.DrawTickerText(5, 1, QStringLiteral("Initializing Tallybird"));
 }
 
 void TfmMain::tmrAnimTimer()
@@ -316,6 +391,7 @@ void TfmMain::tmrAnimTimer()
     StartupPercent += 5;
     if (StartupPercent >= 100) {
         tmrSecTimer.start();
+        TickerStrip.DrawTickerText(5, 1, QString());
         AnimationRunning = false;
         // Nothing is left for the animation timer to do; stopping it spares a wake-up every 200 ms.
         tmrAnim.stop();
@@ -334,17 +410,32 @@ void TfmMain::tmrSecTimerTimer()
     // A failure in any step ends this tick only; the steps already done keep their effect.
     try {
         Sampler.UpdateInterfaces(Env.Interfaces());
+        SyncAdapterNames(lstAvailAdapters, Sampler);
         Tick = SelectTickDeltas(Sampler, Prefs.MonitorAll, Prefs.MonitorAdapter);
         Statistics.AddTick(Tick);
-        GraphFigures.Update(Sampler, Prefs, RxHistoryImage.width());
+        Counter.Step(Tick);
+        if (Counter.Running())
+            lblCounterTotal->setText(Counter.TotalText());
+        RedrawTrafficGraph();
         UpdateRateDisplays();
         const TickDuties due = Ticks.Advance();
         if (due.TrayIcon)
             UpdateTrayIcon();
+        if (due.TickerSlot)
+            TickerStrip.TickerSlot();
         UpdateTrayHint();
         lblTime->setText(FormatLongTime(Env.Now().time()));
     } catch (...) {
     }
+}
+
+void TfmMain::RedrawTrafficGraph()
+{
+    GraphFigures.Redraw(Sampler, Prefs, RxHistoryImage, TxHistoryImage);
+    SetText(lblMax, GraphFigures.MaxText(), GraphFigures.MaxColor());
+    SetText(lblAverage, GraphFigures.AverageText(), GraphFigures.AverageColor());
+    imgRxGraph->update();
+    imgTxGraph->update();
 }
 
 void TfmMain::UpdateRateDisplays()
@@ -400,8 +491,89 @@ void TfmMain::SelectPanel(int panel)
     if (ShownPanel == panel)
         return;
     ShownPanel = panel;
-    pnlTime->setVisible(panel == PanelTime);
-    pnlTotals->setVisible(panel == PanelTotals);
+    // The old panel, as the screen shows it now, dissolves into the empty background.
+    const QImage shown = pnlDigiBase->grab().toImage();
+    Fader.Start(shown, SkinArt::BlankBackground());
+    for (QWidget* each : {pnlTime, pnlTotals, pnlNetwork, pnlQuota, pnlCounter})
+        each->hide();
+    pnlFader->show();
+}
+
+void TfmMain::PicShowFadeOutComplete()
+{
+    pnlFader->hide();
+    if (QWidget* panel = PanelWidget(ShownPanel))
+        panel->show();
+}
+
+QWidget* TfmMain::PanelWidget(int panel) const
+{
+    switch (panel) {
+    case PanelTime:
+        return pnlTime;
+    case PanelTotals:
+        return pnlTotals;
+    case PanelNetwork:
+        return pnlNetwork;
+    case PanelQuota:
+        return pnlQuota;
+    case PanelCounter:
+        return pnlCounter;
+    default:
+        return nullptr;
+    }
+}
+
+void TfmMain::ShowInitialPanel()
+{
+    if (ShownPanel == PanelTime)
+        pnlTime->show();
+}
+
+void TfmMain::PostTickerMessage(const QString& text)
+{
+    TickerStrip.PostTickerMessage(text);
+}
+
+void TfmMain::btnRxColorClick()
+{
+    StepColorScheme(Prefs, Direction::Download);
+    ApplyRxColor();
+}
+
+void TfmMain::btnTxColorClick()
+{
+    StepColorScheme(Prefs, Direction::Upload);
+    ApplyTxColor();
+}
+
+void TfmMain::btnCounterStateClick()
+{
+    Counter.btnCounterStateClick(Env.Now().time());
+    ShowCounter();
+}
+
+void TfmMain::btnCounterUpDownClick()
+{
+    Counter.btnCounterUpDownClick(Env.Now().time());
+    ShowCounter();
+}
+
+void TfmMain::ShowCounter()
+{
+    lblCounterTotal->setText(Counter.TotalText());
+    lblCounterStartTime->setText(Counter.StartTimeText());
+    btnCounterState->setText(Counter.StateCaption());
+    btnCounterUpDown->setText(Counter.DirectionCaption());
+    const auto [top, bottom] = Counter.Gradient(Prefs);
+    lblCounterTotal->SetGradient(top, bottom);
+}
+
+void TfmMain::btnAdaptersClick()
+{
+    TfmTBAdapters dialog(
+        Prefs, lstAvailAdapters, [this] { SaveSettingsReporting(); }, this);
+    dialog.exec();
 }
 
 void TfmMain::ToggleMainWindow()
@@ -484,6 +656,13 @@ void TfmMain::ApplyTxColor()
     SetTextColor(lblTotalTx, color);
 }
 
+void TfmMain::SaveSettingsReporting()
+{
+    QString error;
+    if (!Store.SaveSettings(Prefs, &error))
+        ReportFileError(QStringLiteral("The settings could not be saved: %1").arg(error));
+}
+
 void TfmMain::ReportFileError(const QString& text)
 {
     // Reported once a run: the meter goes on, and a box every few minutes would help nobody.
@@ -514,9 +693,7 @@ void TfmMain::closeEvent(QCloseEvent* event)
     Prefs.Left = frame.left();
     Prefs.Width = frame.width();
     Prefs.Height = frame.height();
-    QString error;
-    if (!Store.SaveSettings(Prefs, &error))
-        ReportFileError(QStringLiteral("The settings could not be saved: %1").arg(error));
+    SaveSettingsReporting();
 
     if (!ExitRequested) {
         event->ignore();

@@ -2,10 +2,13 @@
 #pragma once
 
 #include "MonitorControl.h"
+#include "PanelFader.h"
 #include "RateStatistics.h"
 #include "Settings.h"
 #include "TickSchedule.h"
+#include "Ticker.h"
 #include "TrafficGraph.h"
+#include "TransferCounter.h"
 
 #include <QImage>
 #include <QPointer>
@@ -13,6 +16,7 @@
 #include <QWidget>
 
 class Environment;
+class GradientLabel;
 class ImageView;
 class QLabel;
 class QMenu;
@@ -28,7 +32,7 @@ public:
     static constexpr QPoint DefaultPosition{500, 200};
 
     // Values of CurrentPanel, one per panel of the display area.
-    enum Panel : int { PanelTime = 0, PanelTotals = 3 };
+    enum Panel : int { PanelTime = 0, PanelTotals = 3, PanelNetwork = 4, PanelQuota = 5, PanelCounter = 6 };
 
     explicit TfmMain(Environment& environment, QWidget* parent = nullptr);
     ~TfmMain() override;
@@ -53,14 +57,28 @@ public:
 
     void btnResetTotalRxClick();
     void btnResetTotalTxClick();
+    void btnRxColorClick();
+    void btnTxColorClick();
+    void btnCounterStateClick();
+    void btnCounterUpDownClick();
+    void btnAdaptersClick();
+
+    // Switches the display area to a panel through the fade; a press on the current panel's
+    // button does nothing.
     void SelectPanel(int panel);
+    // Queues a status message for the ticker.
+    void PostTickerMessage(const QString& text);
+    const Ticker& StatusTicker() const { return TickerStrip; }
     int CurrentPanel() const { return ShownPanel; }
+    PanelFader& PanelFade() { return Fader; }
 
     const SettingsRecord& Settings() const { return Prefs; }
     const TickSchedule& Schedule() const { return Ticks; }
     const TMonControl& Monitor() const { return Sampler; }
     const RateStatistics& Rates() const { return Statistics; }
     const TrafficGraph& Graph() const { return GraphFigures; }
+    const TransferCounter& Counters() const { return Counter; }
+    const QStringList& AvailableAdapters() const { return lstAvailAdapters; }
     TickDeltas CurrentTick() const { return Tick; }
     bool Online() const { return IsOnline; }
     const QImage& RxLimitImage() const { return RxLimit; }
@@ -81,9 +99,20 @@ private:
     void FormCreate();
     void StartupInit();
     void CreateControls();
+    void CreateTopPanel(QWidget* base);
+    void CreateDisplayPanels();
+    void CreateUpperDetailPanel(QWidget* base);
+    void CreateLowerDetailPanel(QWidget* base);
+    void CreateButtonBars(QWidget* base);
+    void ShowInitialPanel();
+    void PicShowFadeOutComplete();
+    QWidget* PanelWidget(int panel) const;
+    void ShowCounter();
+    void SaveSettingsReporting();
     void StartAnimation();
     void ReportFileError(const QString& text);
 
+    void RedrawTrafficGraph();
     void UpdateRateDisplays();
     void UpdateTrayIcon();
     void UpdateTrayHint();
@@ -102,6 +131,10 @@ private:
     TrafficGraph GraphFigures;
     TickSchedule Ticks;
     TickDeltas Tick;
+    Ticker TickerStrip;
+    TransferCounter Counter;
+    PanelFader Fader;
+    QStringList lstAvailAdapters;
 
     QImage RxHistoryImage;
     QImage TxHistoryImage;
@@ -119,16 +152,28 @@ private:
     bool FirstPaintDone = false;
     int ShownPanel = PanelTime;
 
+    QWidget* pnlDigiBase = nullptr;
     QWidget* pnlTime = nullptr;
     QWidget* pnlTotals = nullptr;
+    QWidget* pnlNetwork = nullptr;
+    QWidget* pnlQuota = nullptr;
+    QWidget* pnlCounter = nullptr;
+    ImageView* pnlFader = nullptr;
+    GradientLabel* lblCounterTotal = nullptr;
+    QLabel* lblCounterStartTime = nullptr;
+    QPushButton* btnCounterState = nullptr;
+    QPushButton* btnCounterUpDown = nullptr;
     QLabel* lblTime = nullptr;
     QLabel* lblDownload = nullptr;
     QLabel* lblUpload = nullptr;
     QLabel* lblTotalRx = nullptr;
     QLabel* lblTotalTx = nullptr;
+    QLabel* lblMax = nullptr;
+    QLabel* lblAverage = nullptr;
     QLabel* btnVersion = nullptr;
     ImageView* pbOnScreenHRx = nullptr;
     ImageView* pbOnScreenHTx = nullptr;
+    ImageView* imgTicker = nullptr;
     ImageView* imgRxGraph = nullptr;
     ImageView* imgTxGraph = nullptr;
     QMenu* PopupMenu = nullptr;

@@ -2,13 +2,18 @@
 #include "FakeEnvironment.h"
 #include "Main.h"
 #include "SkinArt.h"
+#include "Ticker.h"
 
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -38,6 +43,15 @@ private slots:
     void TransparencyClamped_data();
     void TransparencyClamped();
     void UnwritableDataFolderReportedOnce();
+    void PanelSwitching_data();
+    void PanelSwitching();
+    void ColourButtonsStepTheSchemes_data();
+    void ColourButtonsStepTheSchemes();
+    void CounterPanelAndItsMessages();
+    void GraphShowsTheBurst();
+    void TickerClearedWhenTheTickStarts();
+    void WebLinkOpensTheSite();
+    void AdapterDialogChoiceTakesEffectNextTick();
 };
 
 namespace {
@@ -67,6 +81,14 @@ std::unique_ptr<TfmMain> Started(FakeEnvironment& env)
     while (window->StartupRunning())
         window->tmrAnimTimer();
     return window;
+}
+
+// Presses a panel button and lets the fade run to its end.
+void ShowPanel(TfmMain& window, int panel)
+{
+    window.SelectPanel(panel);
+    while (window.PanelFade().Running())
+        window.PanelFade().tmrFadeTimer();
 }
 
 void RunTicks(TfmMain& window, int count)
@@ -205,7 +227,7 @@ void TestMain::ResetEmptiesATotal()
     RunTicks(*window, 2);
     QCOMPARE(Text(*window, "lblTotalRx"), QStringLiteral("2.0 KB"));
 
-    window->SelectPanel(TfmMain::PanelTotals);
+    ShowPanel(*window, TfmMain::PanelTotals);
     auto* reset = window->findChild<QPushButton*>(QStringLiteral("btnResetTotalRx"));
     QVERIFY(reset && reset->isVisible());
     QTest::mouseClick(reset, Qt::LeftButton);
@@ -441,6 +463,213 @@ void TestMain::UnwritableDataFolderReportedOnce()
     QCOMPARE(env.Messages.size(), 1);
     RunTicks(*window, 2);
     QCOMPARE(window->Rates().SessionRx, 1024);
+}
+
+void TestMain::PanelSwitching_data()
+{
+    QTest::addColumn<QList<int>>("presses");
+    QTest::addColumn<int>("framesBetween");
+    QTest::addColumn<int>("shown");
+    QTest::addColumn<bool>("fades");
+
+    QTest::newRow("current panel does nothing")
+        << QList<int>{TfmMain::PanelTime} << 0 << int(TfmMain::PanelTime) << false;
+    QTest::newRow("totals") << QList<int>{TfmMain::PanelTotals} << 0 << int(TfmMain::PanelTotals) << true;
+    QTest::newRow("counter") << QList<int>{TfmMain::PanelCounter} << 0 << int(TfmMain::PanelCounter) << true;
+    QTest::newRow("second press during the fade")
+        << QList<int>{TfmMain::PanelNetwork, TfmMain::PanelQuota} << 5 << int(TfmMain::PanelQuota) << true;
+    QTest::newRow("back to time during the fade")
+        << QList<int>{TfmMain::PanelTotals, TfmMain::PanelTime} << 12 << int(TfmMain::PanelTime) << true;
+}
+
+void TestMain::PanelSwitching()
+{
+    QFETCH(QList<int>, presses);
+    QFETCH(int, framesBetween);
+    QFETCH(int, shown);
+    QFETCH(bool, fades);
+
+    FakeEnvironment env;
+    auto window = Started(env);
+    const QStringList panels{"pnlTime", "pnlTotals", "pnlNetwork", "pnlQuota", "pnlCounter"};
+    auto visiblePanels = [&] {
+        QStringList visible;
+        for (const QString& name : panels) {
+            if (window->findChild<QWidget*>(name)->isVisible())
+                visible << name;
+        }
+        return visible;
+    };
+
+    for (int i = 0; i < presses.size(); ++i) {
+        window->SelectPanel(presses[i]);
+        QCOMPARE(window->PanelFade().Running(), fades);
+        if (fades)
+            QCOMPARE(visiblePanels(), QStringList());
+        for (int frame = 0; i + 1 < presses.size() && frame < framesBetween; ++frame)
+            window->PanelFade().tmrFadeTimer();
+    }
+    int frames = 0;
+    while (window->PanelFade().Running()) {
+        window->PanelFade().tmrFadeTimer();
+        ++frames;
+    }
+    QCOMPARE(frames, fades ? 13 : 0);
+    QCOMPARE(window->CurrentPanel(), shown);
+    const QString expected = shown == TfmMain::PanelTime      ? "pnlTime"
+                             : shown == TfmMain::PanelTotals  ? "pnlTotals"
+                             : shown == TfmMain::PanelNetwork ? "pnlNetwork"
+                             : shown == TfmMain::PanelQuota   ? "pnlQuota"
+                                                              : "pnlCounter";
+    QCOMPARE(visiblePanels(), QStringList{expected});
+    QVERIFY(!window->findChild<QWidget*>(QStringLiteral("pnlFader"))->isVisible());
+}
+
+void TestMain::ColourButtonsStepTheSchemes_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("settings");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QColor>("afterOnePress");
+
+    QTest::newRow("download from red") << "btnRxColor"
+                                       << "iColorRxHigh=255\n"
+                                       << "lblDownload" << QColor(0, 0xFF, 0);
+    QTest::newRow("download from pink") << "btnRxColor"
+                                        << "iColorRxHigh=16744703\n"
+                                        << "lblTotalRx" << QColor(0xFF, 0xFF, 0xFF);
+    QTest::newRow("download from an unknown colour") << "btnTotalRxColor"
+                                                     << "iColorRxHigh=12345\n"
+                                                     << "lblDownload" << QColor(0, 0xFF, 0);
+    QTest::newRow("upload from green") << "btnTxColor"
+                                       << "iColorTxHigh=65280\n"
+                                       << "lblUpload" << QColor(0xFF, 0, 0);
+    QTest::newRow("upload on the totals panel") << "btnTotalTxColor"
+                                                << "iColorTxHigh=65535\n"
+                                                << "lblTotalTx" << QColor(0xAA, 0xCC, 0xEE);
+}
+
+void TestMain::ColourButtonsStepTheSchemes()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, settings);
+    QFETCH(QString, label);
+    QFETCH(QColor, afterOnePress);
+
+    FakeEnvironment env;
+    WriteSettings(env, settings);
+    auto window = Started(env);
+    auto* colourButton = window->findChild<QPushButton*>(button);
+    const auto* text = window->findChild<QLabel*>(label);
+    QVERIFY(colourButton && text);
+
+    colourButton->click();
+    const QColor first = text->palette().color(QPalette::WindowText);
+    QCOMPARE(first, afterOnePress);
+    for (int press = 2; press <= 7; ++press)
+        colourButton->click();
+    QCOMPARE(text->palette().color(QPalette::WindowText), first); // six schemes, so the seventh press is back
+}
+
+void TestMain::CounterPanelAndItsMessages()
+{
+    FakeEnvironment env;
+    env.Table.Script({Reading({Row(2, 1000, 1000)}), Reading({Row(2, 3048, 1100)})});
+    auto window = Started(env);
+    ShowPanel(*window, TfmMain::PanelCounter);
+    auto* state = window->findChild<QPushButton*>(QStringLiteral("btnCounterState"));
+    auto* direction = window->findChild<QPushButton*>(QStringLiteral("btnCounterUpDown"));
+    QCOMPARE(state->text(), QStringLiteral("Start Counter"));
+    QCOMPARE(direction->text(), QStringLiteral("Count Download"));
+
+    QTest::mouseClick(state, Qt::LeftButton);
+    QCOMPARE(Text(*window, "lblCounterStartTime"), QStringLiteral("10:00:00 AM"));
+    RunTicks(*window, 2);
+    QCOMPARE(Text(*window, "lblCounterTotal"), QStringLiteral("2.00 KB"));
+    QCOMPARE(state->text(), QStringLiteral("Stop Counter"));
+
+    QTest::mouseClick(direction, Qt::LeftButton);
+    QCOMPARE(direction->text(), QStringLiteral("Count Upload"));
+    QCOMPARE(state->text(), QStringLiteral("Start Counter"));
+    QCOMPARE(Text(*window, "lblCounterTotal"), QStringLiteral("0 bytes"));
+    QCOMPARE(Text(*window, "lblCounterStartTime"), QStringLiteral("00:00:00"));
+
+    // The messages come out of the ticker one per six ticks, in order.
+    QStringList shown;
+    for (int slot = 0; slot < 3; ++slot) {
+        RunTicks(*window, slot == 0 ? 4 : 6);
+        shown << window->StatusTicker().Message();
+    }
+    QCOMPARE(shown, QStringList({"Counter Started", "Count Upload Set", "Counter Stopped"}));
+}
+
+void TestMain::GraphShowsTheBurst()
+{
+    FakeEnvironment env;
+    env.Table.Script({Reading({Row(2, 1000, 1000)}), Reading({Row(2, 11000, 1000)}), Reading({Row(2, 11000, 1000)})});
+    auto window = Started(env);
+    RunTicks(*window, 3);
+    // The burst is one second old: its column is the first visible one, at x = 231 - 4.
+    auto* graph = window->findChild<QWidget*>(QStringLiteral("imgRxGraph"));
+    const QImage shown = graph->grab().toImage();
+    QCOMPARE(shown.pixelColor(227, 41), QColor(0xFF, 0, 0));
+    QCOMPARE(shown.pixelColor(227, 1), QColor(0xFF, 0, 0));
+    QCOMPARE(shown.pixelColor(223, 41), QColor(0x1E, 0x1E, 0x1E));
+    QCOMPARE(Text(*window, "lblMax"), QStringLiteral("9 KB/sec"));
+    QCOMPARE(window->findChild<QLabel*>(QStringLiteral("lblMax"))->palette().color(QPalette::WindowText),
+             QColor(0xFF, 0, 0));
+
+    QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("btnMaxSwitch")), Qt::LeftButton);
+    RunTicks(*window, 1);
+    QCOMPARE(Text(*window, "lblMax"), QStringLiteral("0 bytes/sec"));
+    QCOMPARE(window->findChild<QLabel*>(QStringLiteral("lblMax"))->palette().color(QPalette::WindowText),
+             QColor(0, 0xFF, 0));
+}
+
+void TestMain::TickerClearedWhenTheTickStarts()
+{
+    FakeEnvironment env;
+    TfmMain window(env);
+    Ticker blank;
+    blank.DrawTickerText(5, 1, QString());
+    QVERIFY(window.StatusTicker().Image() != blank.Image()); // "Initializing Tallybird"
+    while (window.StartupRunning())
+        window.tmrAnimTimer();
+    QCOMPARE(window.StatusTicker().Image(), blank.Image());
+}
+
+void TestMain::WebLinkOpensTheSite()
+{
+    FakeEnvironment env;
+    auto window = Started(env);
+    QTest::mouseClick(window->findChild<QLabel*>(QStringLiteral("imgWebLink")), Qt::LeftButton);
+    QCOMPARE(env.OpenedUrls, QList<QUrl>{QUrl(SettingsStore::ProductWebAddress)});
+}
+
+void TestMain::AdapterDialogChoiceTakesEffectNextTick()
+{
+    FakeEnvironment env;
+    env.Table.Script({Reading({Row(2, 1000, 0, "eth0"), Row(3, 1000, 0, "wlan0")}),
+                      Reading({Row(2, 2024, 0, "eth0"), Row(3, 3048, 0, "wlan0")}),
+                      Reading({Row(2, 3048, 0, "eth0"), Row(3, 5096, 0, "wlan0")})});
+    auto window = Started(env);
+    RunTicks(*window, 2);
+    QCOMPARE(window->AvailableAdapters(), QStringList({"eth0", "wlan0"}));
+    QCOMPARE(Text(*window, "lblDownload"), QStringLiteral("3.0 KB/sec"));
+
+    QTimer::singleShot(0, this, [] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        dialog->findChild<QComboBox*>(QStringLiteral("cmbAdapters"))->setCurrentText(QStringLiteral("wlan0"));
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("btnSave")), Qt::LeftButton);
+    });
+    window->btnAdaptersClick();
+    QCOMPARE(window->Settings().MonitorAll, 0);
+    QCOMPARE(window->Settings().MonitorAdapter, QStringLiteral("wlan0"));
+    QVERIFY(SettingsFileText(env).contains(QStringLiteral("\nMonitorAdapter=wlan0\n")));
+
+    RunTicks(*window, 1);
+    QCOMPARE(Text(*window, "lblDownload"), QStringLiteral("2.0 KB/sec"));
 }
 
 QTEST_MAIN(TestMain)

@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Globals.h"
+#include "LogFile.h"
+#include "TransferQuota.h"
+
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int Records = 100000;
+
+// 100,000 hourly sessions ending in December 2026.
+void FillHistory(RecordList& list)
+{
+    for (int i = 0; i < Records; ++i) {
+        TAccessLog& record = list.CreateRecord();
+        record.SetStartTime(46100.0 - (Records - i) / 24.0);
+        record.SetEndTime(46100.0 - (Records - i - 1) / 24.0);
+        record.SetBytesSent(1000 * i);
+        record.SetBytesReceived(5000 * i);
+        record.SetLocalIP(QStringLiteral("192.168.1.20"));
+        record.SetRemoteIP(QStringLiteral("203.0.113.5"));
+    }
+}
+
+} // namespace
+
+// Start-up load of a long history: 100,000 sessions, 10.4 MB, from a temporary folder.
+static void BM_LoadLog(benchmark::State& state)
+{
+    QTemporaryDir folder;
+    RecordList list(folder.path() + u'/');
+    FillHistory(list);
+    list.RewriteLog();
+    for (auto _ : state) {
+        list.LoadLog();
+        benchmark::DoNotOptimize(list.RecordCount());
+    }
+    state.counters["records"] = list.RecordCount();
+}
+BENCHMARK(BM_LoadLog)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly();
+
+// The used amount of the quota, taken every sixteen seconds, over the same history.
+static void BM_QuotaUsed(benchmark::State& state)
+{
+    QTemporaryDir folder;
+    RecordList list(folder.path() + u'/');
+    FillHistory(list);
+    const QDate today = FromDateTimeValue(46100.0).date();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(TransferQuota::QuotaUsed(list, QStringLiteral("Month"), today));
+        benchmark::DoNotOptimize(TransferQuota::QuotaUsed(list, QStringLiteral("Week"), today));
+    }
+}
+BENCHMARK(BM_QuotaUsed)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly();

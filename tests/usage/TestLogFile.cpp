@@ -1,0 +1,438 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "LogFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtEndian>
+
+#include <optional>
+
+namespace {
+
+constexpr int Size = TAccessLog::Size;
+
+// One record as the file holds it, field by field.
+const QByteArray Layout = QByteArray::fromHex("07000000"                         //  0 Id 7
+                                              "00000000"                         //  4 reserved
+                                              "0000000010f9e540"                 //  8 StartTime 45000.5
+                                              "0000000018f9e540"                 // 16 EndTime 45000.75
+                                              "0000000000000000"                 // 24 reserved
+                                              "00f2052a01000000"                 // 32 BytesSent 5,000,000,000
+                                              "141a99be1c000000"                 // 40 BytesReceived 123,456,789,012
+                                              "0c3139322e3136382e312e3230000000" // 48 LocalIP "192.168.1.20"
+                                              "0b3230332e302e3131332e3500000000" // 64 RemoteIP "203.0.113.5"
+                                              "000000000000000000000000"         // 80 reserved
+                                              "000000000000000000000000");
+
+QByteArray WithId(QByteArray record, qint32 id)
+{
+    qToLittleEndian(id, record.data());
+    return record;
+}
+
+// Layout records with the given Ids, then `tail` bytes of a partial record.
+QByteArray LogBytes(const QList<qint32>& ids, int tail = 0)
+{
+    QByteArray bytes;
+    for (qint32 id : ids)
+        bytes += WithId(Layout, id);
+    return bytes + QByteArray(tail, '\xEE');
+}
+
+// Layout with every reserved byte set.
+QByteArray WithReserved(qint32 id)
+{
+    QByteArray record = WithId(Layout, id);
+    for (auto [offset, length] : {std::pair(4, 4), std::pair(24, 8), std::pair(80, 24)})
+        for (int i = 0; i < length; ++i)
+            record[offset + i] = char(0xA0 + i);
+    return record;
+}
+
+QByteArray Bytes(const TAccessLog& record)
+{
+    return QByteArray(record.Data().data(), Size);
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+enum class Operation { LoadLog, AppendRecord, RewriteLog };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Operation)
+
+class TestLogFile : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void ReadsEveryField();
+    void WritesEveryField();
+    void NeverUpdatedRecordLoads();
+    void FirstSessionRecord();
+    void WholeRecordsOnly_data();
+    void WholeRecordsOnly();
+    void SessionUpdates();
+    void RewriteLastRecord_data();
+    void RewriteLastRecord();
+    void ReservedBytesSurviveRewriteLog();
+
+    void IdsAfterLoading_data();
+    void IdsAfterLoading();
+    void IdsGoOnAfterClear();
+    void RecordAtOutsideList_data();
+    void RecordAtOutsideList();
+
+    void ShortStrings_data();
+    void ShortStrings();
+    void DamagedLengthReadsFifteen();
+
+    void FileErrors_data();
+    void FileErrors();
+
+private:
+    std::optional<QTemporaryDir> Dir;
+    QString Folder() const { return Dir->path() + u'/'; }
+    QString LogPath() const { return Folder() + RecordList::FileName; }
+};
+
+void TestLogFile::init()
+{
+    Dir.emplace();
+    QVERIFY(Dir->isValid());
+}
+
+void TestLogFile::ReadsEveryField()
+{
+    WriteFile(LogPath(), Layout);
+    RecordList list(Folder());
+    list.LoadLog();
+    QCOMPARE(list.RecordCount(), 1);
+    const TAccessLog& record = *list.RecordAt(0);
+    QCOMPARE(record.Id(), 7);
+    QCOMPARE(record.StartTime(), 45000.5);
+    QCOMPARE(record.EndTime(), 45000.75);
+    QCOMPARE(record.BytesSent(), Q_INT64_C(5000000000));
+    QCOMPARE(record.BytesReceived(), Q_INT64_C(123456789012));
+    QCOMPARE(record.LocalIP(), QStringLiteral("192.168.1.20"));
+    QCOMPARE(record.RemoteIP(), QStringLiteral("203.0.113.5"));
+}
+
+void TestLogFile::WritesEveryField()
+{
+    RecordList list(Folder());
+    TAccessLog& record = list.CreateRecord();
+    record.SetId(7);
+    record.SetEndTime(45000.75);
+    record.SetBytesSent(5000000000);
+    record.SetBytesReceived(123456789012);
+    record.SetLocalIP(QStringLiteral("192.168.1.20"));
+    record.SetRemoteIP(QStringLiteral("203.0.113.5"));
+    list.StartRecord(record, 45000.5);
+    QCOMPARE(ReadFile(LogPath()), Layout);
+}
+
+void TestLogFile::NeverUpdatedRecordLoads()
+{
+    QByteArray record = Layout;
+    record.replace(16, 8, QByteArray(8, '\0'));
+    WriteFile(LogPath(), record);
+    RecordList list(Folder());
+    list.LoadLog();
+    QCOMPARE(list.RecordCount(), 1);
+    QCOMPARE(list.RecordAt(0)->EndTime(), 0.0);
+    QCOMPARE(list.RecordAt(0)->StartTime(), 45000.5);
+}
+
+void TestLogFile::FirstSessionRecord()
+{
+    RecordList list(Folder());
+    TAccessLog& kept = list.CreateRecord();
+    list.LoadLog();
+    QCOMPARE(list.RecordCount(), 1);
+    QCOMPARE(list.RecordAt(0), &kept);
+    QVERIFY(!QFile::exists(LogPath()));
+
+    list.StartRecord(list.CreateRecord(), 45000.5);
+    QByteArray expected(Size, '\0');
+    expected.replace(0, 16, QByteArray::fromHex("01000000000000000000000010f9e540"));
+    QCOMPARE(ReadFile(LogPath()), expected);
+}
+
+void TestLogFile::WholeRecordsOnly_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("sizeAfterAppend");
+
+    QTest::newRow("empty") << QByteArray() << 0 << 104;
+    QTest::newRow("partial record only") << LogBytes({}, 103) << 0 << 104;
+    QTest::newRow("three records") << LogBytes({10, 11, 12}) << 3 << 416;
+    QTest::newRow("three records and a partial") << LogBytes({10, 11, 12}, 38) << 3 << 416;
+}
+
+void TestLogFile::WholeRecordsOnly()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(int, count);
+    QFETCH(int, sizeAfterAppend);
+
+    WriteFile(LogPath(), file);
+    RecordList list(Folder());
+    list.LoadLog();
+    QCOMPARE(list.RecordCount(), count);
+    for (int i = 0; i < count; ++i)
+        QCOMPARE(Bytes(*list.RecordAt(i)), file.mid(i * Size, Size));
+
+    TAccessLog& added = list.CreateRecord();
+    list.StartRecord(added, 45001.0);
+    const QByteArray after = ReadFile(LogPath());
+    QCOMPARE(after.size(), sizeAfterAppend);
+    QCOMPARE(after.first(count * Size), file.first(count * Size));
+    QCOMPARE(after.last(Size), Bytes(added));
+}
+
+void TestLogFile::SessionUpdates()
+{
+    RecordList list(Folder());
+    list.TouchNewest(45000.6);
+    list.FinishNewest(45000.6);
+    QVERIFY(!QFile::exists(LogPath()));
+
+    TAccessLog& first = list.CreateRecord();
+    list.StartRecord(first, 45000.5);
+    list.FinishRecord(first, 45000.6);
+    TAccessLog& session = list.CreateRecord();
+    list.StartRecord(session, 45000.7);
+    const QByteArray started = ReadFile(LogPath());
+
+    list.TouchNewest(45000.8);
+    QCOMPARE(session.EndTime(), 45000.8);
+    QCOMPARE(ReadFile(LogPath()), started);
+
+    list.FinishNewest(45000.9);
+    QCOMPARE(session.EndTime(), 45000.9);
+    QCOMPARE(ReadFile(LogPath()), Bytes(first) + Bytes(session));
+}
+
+void TestLogFile::RewriteLastRecord_data()
+{
+    QTest::addColumn<bool>("deleted");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("rewrittenAt");
+
+    QTest::newRow("just deleted") << true << QByteArray() << -1;
+    QTest::newRow("empty") << false << QByteArray() << -1;
+    QTest::newRow("partial record only") << false << LogBytes({}, 50) << -1;
+    QTest::newRow("one record") << false << LogBytes({1}) << 0;
+    QTest::newRow("two records and a partial") << false << LogBytes({1, 2}, 52) << 104;
+}
+
+void TestLogFile::RewriteLastRecord()
+{
+    QFETCH(bool, deleted);
+    QFETCH(QByteArray, file);
+    QFETCH(int, rewrittenAt);
+
+    RecordList list(Folder());
+    WriteFile(LogPath(), file);
+    if (deleted)
+        list.DeleteLogFile();
+    QCOMPARE(QFile::exists(LogPath()), !deleted);
+
+    TAccessLog& record = list.CreateRecord();
+    list.FinishRecord(record, 45000.75);
+    QByteArray expected = file;
+    if (rewrittenAt >= 0)
+        expected.replace(rewrittenAt, Size, Bytes(record));
+    QVERIFY(QFile::exists(LogPath()));
+    QCOMPARE(ReadFile(LogPath()), expected);
+}
+
+void TestLogFile::ReservedBytesSurviveRewriteLog()
+{
+    WriteFile(LogPath(), WithReserved(1) + WithReserved(2));
+    RecordList list(Folder());
+    list.LoadLog();
+    list.Destroy(list.RecordAt(0));
+    list.RecordAt(0)->SetBytesSent(0);
+    list.CreateRecord();
+    list.RewriteLog();
+
+    QByteArray kept = WithReserved(2);
+    kept.replace(32, 8, QByteArray(8, '\0'));
+    QCOMPARE(ReadFile(LogPath()), kept + WithId(QByteArray(Size, '\0'), 2));
+}
+
+void TestLogFile::IdsAfterLoading_data()
+{
+    QTest::addColumn<int>("destroyed");
+
+    QTest::newRow("loaded record with the same Id") << 1;
+    QTest::newRow("new record") << 3;
+}
+
+void TestLogFile::IdsAfterLoading()
+{
+    QFETCH(int, destroyed);
+
+    WriteFile(LogPath(), LogBytes({5, 3, 1}));
+    RecordList list(Folder());
+    list.LoadLog();
+    TAccessLog& added = list.CreateRecord();
+    QCOMPARE(added.Id(), 3);
+    QCOMPARE(list.RecordAt(1)->Id(), 3);
+
+    QList<TAccessLog*> expected;
+    for (int i = 0; i < list.RecordCount(); ++i)
+        expected.append(list.RecordAt(i));
+    list.Destroy(expected.takeAt(destroyed));
+    QCOMPARE(list.RecordCount(), expected.size());
+    for (int i = 0; i < list.RecordCount(); ++i)
+        QCOMPARE(list.RecordAt(i), expected[i]);
+}
+
+void TestLogFile::IdsGoOnAfterClear()
+{
+    WriteFile(LogPath(), LogBytes({0, 0, 0}));
+    RecordList list(Folder());
+    list.LoadLog();
+    list.CreateRecord();
+    list.ClearRecords();
+    QCOMPARE(list.RecordCount(), 0);
+    QCOMPARE(list.Newest(), nullptr);
+    list.LoadLog();
+    QCOMPARE(list.CreateRecord().Id(), 7);
+}
+
+void TestLogFile::RecordAtOutsideList_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("index");
+
+    QTest::newRow("empty list") << 0 << 0;
+    QTest::newRow("negative") << 2 << -1;
+    QTest::newRow("record count") << 2 << 2;
+    QTest::newRow("past the end") << 2 << 3;
+}
+
+void TestLogFile::RecordAtOutsideList()
+{
+    QFETCH(int, count);
+    QFETCH(int, index);
+
+    RecordList list(Folder());
+    for (int i = 0; i < count; ++i)
+        list.CreateRecord();
+    QCOMPARE(list.RecordAt(index), nullptr);
+}
+
+void TestLogFile::ShortStrings_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("field");
+    QTest::addColumn<QString>("stored");
+
+    // Each text is written over "255.255.255.255"; the field is the length byte and 15 bytes.
+    const auto field = [](char length, const QByteArray& bytes) { return QByteArray(1, length) + bytes; };
+    QTest::newRow("fifteen characters") << "192.168.100.200" << field(15, "192.168.100.200") << "192.168.100.200";
+    QTest::newRow("sixteen characters") << "1234567890123456" << field(15, "123456789012345") << "123456789012345";
+    QTest::newRow("shorter text keeps the tail") << "10.0.0.1" << field(8, "10.0.0.1255.255") << "10.0.0.1";
+    QTest::newRow("empty") << "" << field(0, "255.255.255.255") << "";
+    const QString e = QStringLiteral("\u00E9");
+    QTest::newRow("two-byte characters kept whole")
+        << e.repeated(9) << field(14, e.repeated(7).toUtf8() + "5") << e.repeated(7);
+    const QString smile = QStringLiteral("\U0001F642");
+    QTest::newRow("surrogate pairs kept whole")
+        << smile.repeated(4) << field(12, smile.repeated(3).toUtf8() + "255") << smile.repeated(3);
+}
+
+void TestLogFile::ShortStrings()
+{
+    QFETCH(QString, text);
+    QFETCH(QByteArray, field);
+    QFETCH(QString, stored);
+
+    RecordList list(Folder());
+    TAccessLog& record = list.CreateRecord();
+    record.SetLocalIP(QStringLiteral("255.255.255.255"));
+    record.SetRemoteIP(QStringLiteral("255.255.255.255"));
+    record.SetLocalIP(text);
+    record.SetRemoteIP(text);
+    QCOMPARE(record.LocalIP(), stored);
+    QCOMPARE(record.RemoteIP(), stored);
+    QCOMPARE(Bytes(record).mid(48, 16), field);
+    QCOMPARE(Bytes(record).mid(64, 16), field);
+}
+
+void TestLogFile::DamagedLengthReadsFifteen()
+{
+    QByteArray damaged = Layout;
+    damaged[48] = char(200);
+    damaged.replace(49, 15, "abcdefghijklmno");
+    WriteFile(LogPath(), damaged);
+    RecordList list(Folder());
+    list.LoadLog();
+    QCOMPARE(list.RecordAt(0)->LocalIP(), QStringLiteral("abcdefghijklmno"));
+}
+
+void TestLogFile::FileErrors_data()
+{
+    QTest::addColumn<Operation>("operation");
+
+    QTest::newRow("load") << Operation::LoadLog;
+    QTest::newRow("append") << Operation::AppendRecord;
+    QTest::newRow("rewrite") << Operation::RewriteLog;
+}
+
+void TestLogFile::FileErrors()
+{
+    QFETCH(Operation, operation);
+
+    // A regular file where the data folder should be stops every write even for a privileged
+    // user; a folder in the log file's place stops the load.
+    const QString blocker = Dir->filePath(QStringLiteral("blocker"));
+    WriteFile(blocker, "");
+    RecordList list(operation == Operation::LoadLog ? Folder() : blocker + u'/');
+    if (operation == Operation::LoadLog)
+        QVERIFY(QDir().mkdir(LogPath()));
+    list.CreateRecord();
+    const TAccessLog record;
+
+    try {
+        switch (operation) {
+        case Operation::LoadLog:
+            list.LoadLog();
+            break;
+        case Operation::AppendRecord:
+            list.AppendRecord(record);
+            break;
+        case Operation::RewriteLog:
+            list.RewriteLog();
+            break;
+        }
+        QFAIL("no error raised");
+    } catch (const LogFileError& error) {
+        QVERIFY2(QString::fromStdString(error.what()).contains(QDir::toNativeSeparators(list.FilePath())),
+                 error.what());
+    }
+    list.RewriteLastRecord(record);
+}
+
+QTEST_GUILESS_MAIN(TestLogFile)
+#include "TestLogFile.moc"

@@ -1,0 +1,347 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "FakeEnvironment.h"
+#include "WindowDriver.h"
+#include "Globals.h"
+#include "LogFile.h"
+#include "Main.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <memory>
+
+class TestSessionRecording : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void FirstRunWritesOneEmptyRecord();
+    void PeriodicWriteTicks_data();
+    void PeriodicWriteTicks();
+    void ExitFinishesTheRecord();
+    void RunAcrossMidnightSplits();
+    void TimerResetMovesTheStart();
+    void ClearAndRestart_data();
+    void ClearAndRestart();
+    void DeleteRows_data();
+    void DeleteRows();
+    void QuotaOfZeroReachedAtTheSixteenthTick();
+    void QuotaButtonsAndFile();
+};
+
+namespace {
+
+constexpr uint32_t RxPerTick = 1000;
+constexpr uint32_t TxPerTick = 100;
+
+// A scripted table with steady traffic for `ticks` readings after the first.
+void ScriptTraffic(FakeEnvironment& env, int ticks)
+{
+    for (int i = 0; i <= ticks; ++i) {
+        env.Table.Append(ScriptedReading{
+            TableResult::Success, {InterfaceRow{2, 5000 + i * RxPerTick, 5000 + i * TxPerTick, "eth0"}}, false});
+    }
+}
+
+// The log file as a fresh run would load it.
+std::unique_ptr<RecordList> LoadedLog(const FakeEnvironment& env)
+{
+    auto log = std::make_unique<RecordList>(env.DataFolder());
+    log->LoadLog();
+    return log;
+}
+
+qint64 FileSize(const QString& path)
+{
+    return QFileInfo(path).size();
+}
+
+QStringList Row(const TfmMain& window, int index)
+{
+    const auto* list = window.findChild<QTreeWidget*>(QStringLiteral("lvLog"));
+    QStringList texts;
+    const QTreeWidgetItem* item = list->topLevelItem(index);
+    for (int column = 0; item && column < 5; ++column)
+        texts << item->text(column);
+    return texts;
+}
+
+int RowCount(const TfmMain& window)
+{
+    return window.findChild<QTreeWidget*>(QStringLiteral("lvLog"))->topLevelItemCount();
+}
+
+} // namespace
+
+void TestSessionRecording::initTestCase()
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+}
+
+void TestSessionRecording::FirstRunWritesOneEmptyRecord()
+{
+    FakeEnvironment env;
+    auto window = Started(env);
+    const QString path = env.DataFolder() + RecordList::FileName;
+    QCOMPARE(FileSize(path), 104);
+    const auto log = LoadedLog(env);
+    QCOMPARE(log->RecordCount(), 1);
+    const TAccessLog& record = *log->RecordAt(0);
+    QCOMPARE(record.Id(), 0);
+    QCOMPARE(FromDateTimeValue(record.StartTime()), env.Clock);
+    QCOMPARE(record.EndTime(), 0.0);
+    QCOMPARE(record.BytesReceived(), 0);
+    QCOMPARE(record.LocalIP(), QString());
+    QCOMPARE(RowCount(*window), 1);
+    QCOMPARE(Row(*window, 0), QStringList({"12/12/2026", "10:00:00 AM", "00:00:00", "0 bytes", "0 bytes"}));
+}
+
+void TestSessionRecording::PeriodicWriteTicks_data()
+{
+    QTest::addColumn<int>("ticks");
+    QTest::addColumn<int>("writtenAtTick"); // 0: never written since the session opened
+
+    QTest::newRow("stopped at tick 200") << 200 << 0;
+    QTest::newRow("tick 299") << 299 << 0;
+    QTest::newRow("tick 300") << 300 << 300;
+    QTest::newRow("stopped at tick 350") << 350 << 300;
+    QTest::newRow("tick 600") << 600 << 300;
+    QTest::newRow("tick 601") << 601 << 601;
+    QTest::newRow("tick 902") << 902 << 902;
+}
+
+void TestSessionRecording::PeriodicWriteTicks()
+{
+    QFETCH(int, ticks);
+    QFETCH(int, writtenAtTick);
+
+    FakeEnvironment env;
+    ScriptTraffic(env, ticks);
+    const QDateTime start = env.Clock;
+    {
+        auto window = Started(env);
+        RunSeconds(*window, env, ticks);
+    } // the program stops without its exit path
+
+    const auto log = LoadedLog(env);
+    QCOMPARE(log->RecordCount(), 1);
+    const TAccessLog& record = *log->RecordAt(0);
+    if (writtenAtTick == 0) {
+        QCOMPARE(record.EndTime(), 0.0);
+        QCOMPARE(record.BytesReceived(), 0);
+    } else {
+        QCOMPARE(FromDateTimeValue(record.EndTime()), start.addSecs(writtenAtTick));
+        // The first reading only sets the counters; every later one carries a second's traffic.
+        QCOMPARE(record.BytesReceived(), qint64(writtenAtTick - 1) * RxPerTick);
+        QCOMPARE(record.BytesSent(), qint64(writtenAtTick - 1) * TxPerTick);
+    }
+    QVERIFY(QFile::exists(env.DataFolder() + TransferQuota::FileName) == (writtenAtTick != 0));
+}
+
+void TestSessionRecording::ExitFinishesTheRecord()
+{
+    FakeEnvironment env;
+    ScriptTraffic(env, 10);
+    auto window = Started(env);
+    RunSeconds(*window, env, 10);
+    window->itemExitClick();
+
+    const auto log = LoadedLog(env);
+    const TAccessLog& record = *log->RecordAt(0);
+    QCOMPARE(FromDateTimeValue(record.EndTime()), env.Clock);
+    QCOMPARE(record.BytesReceived(), 9 * RxPerTick);
+    QVERIFY(QFile::exists(env.DataFolder() + TransferQuota::FileName));
+    QCOMPARE(Text(*window, "lblDuration"), QStringLiteral("00:00"));
+}
+
+void TestSessionRecording::RunAcrossMidnightSplits()
+{
+    FakeEnvironment env;
+    env.Clock = QDateTime(QDate(2026, 12, 31), QTime(23, 59, 50));
+    ScriptTraffic(env, 20);
+    auto window = Started(env);
+    RunSeconds(*window, env, 20); // the tenth tick is the first of the new day
+    window->itemExitClick();
+
+    const auto log = LoadedLog(env);
+    QCOMPARE(log->RecordCount(), 2);
+    const TAccessLog& first = *log->RecordAt(0);
+    const TAccessLog& second = *log->RecordAt(1);
+    const QDateTime midnight(QDate(2027, 1, 1), QTime(0, 0));
+    QCOMPARE(FromDateTimeValue(first.EndTime()), midnight);
+    QCOMPARE(first.BytesReceived(), 9 * RxPerTick); // up to and including the first tick of the new day
+    QCOMPARE(FromDateTimeValue(second.StartTime()), midnight);
+    QCOMPARE(second.BytesReceived(), 10 * RxPerTick);
+    QCOMPARE(second.Id(), 1);
+    QCOMPARE(Text(*window, "lblTotalRx"), QStringLiteral("9.8 KB"));
+}
+
+void TestSessionRecording::TimerResetMovesTheStart()
+{
+    FakeEnvironment env;
+    auto window = Started(env);
+    RunSeconds(*window, env, 3600);
+    QCOMPARE(Text(*window, "lblDuration"), QStringLiteral("00:59:59"));
+
+    Click(*window, "btnResetTime");
+    const QDateTime reset = env.Clock;
+    RunSeconds(*window, env, 1);
+    QCOMPARE(Text(*window, "lblDuration"), QStringLiteral("00:00:00"));
+    RunSeconds(*window, env, 5);
+    QCOMPARE(Text(*window, "lblDuration"), QStringLiteral("00:00:05"));
+    QCOMPARE(FromDateTimeValue(window->Records().Newest()->StartTime()), reset);
+    QCOMPARE(window->StatusTicker().Message(), QStringLiteral("Session Timer Reset")); // shown at tick 3606
+}
+
+void TestSessionRecording::ClearAndRestart_data()
+{
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("Yes") << true;
+    QTest::newRow("No") << false;
+}
+
+void TestSessionRecording::ClearAndRestart()
+{
+    QFETCH(bool, answer);
+
+    FakeEnvironment env;
+    ScriptTraffic(env, 5);
+    {
+        auto first = Started(env);
+        RunSeconds(*first, env, 2);
+        first->itemExitClick();
+    }
+    auto window = Started(env);
+    RunSeconds(*window, env, 3);
+    QCOMPARE(RowCount(*window), 2);
+
+    env.Answers = {answer};
+    Click(*window, "btnClear");
+    QCOMPARE(env.Questions, QStringList{QStringLiteral("This will clear the log file.  Continue?")});
+    QCOMPARE(window->Ticking(), true);
+    if (!answer) {
+        QCOMPARE(RowCount(*window), 2);
+        QCOMPARE(FileSize(env.DataFolder() + RecordList::FileName), 208);
+        return;
+    }
+    QCOMPARE(RowCount(*window), 1);
+    QCOMPARE(FileSize(env.DataFolder() + RecordList::FileName), 104);
+    QCOMPARE(window->Rates().SessionRx, 0);
+    QCOMPARE(window->Records().Newest()->Id(), 2); // Ids go on counting after a clear
+    window->itemExitClick();
+    window.reset();
+
+    auto restarted = Started(env);
+    QCOMPARE(RowCount(*restarted), 2);
+    QCOMPARE(FileSize(env.DataFolder() + RecordList::FileName), 208);
+}
+
+void TestSessionRecording::DeleteRows_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<QList<qint64>>("remainingReceived"); // of the loaded file, oldest first
+
+    QTest::newRow("first row, Yes") << 0 << true << QList<qint64>{2000, 0};
+    QTest::newRow("first row, No") << 0 << false << QList<qint64>{1000, 2000, 0};
+    QTest::newRow("no row selected") << -1 << true << QList<qint64>{1000, 2000, 0};
+    QTest::newRow("session in progress, Yes") << 2 << true << QList<qint64>{1000, 2000, 0};
+}
+
+void TestSessionRecording::DeleteRows()
+{
+    QFETCH(int, row);
+    QFETCH(bool, answer);
+    QFETCH(QList<qint64>, remainingReceived);
+
+    FakeEnvironment env;
+    ScriptTraffic(env, 10);
+    for (int run = 1; run <= 2; ++run) {
+        auto window = Started(env);
+        RunSeconds(*window, env, run + 1);
+        window->itemExitClick();
+    }
+    auto window = Started(env);
+    RunSeconds(*window, env, 1);
+    QCOMPARE(RowCount(*window), 3);
+
+    auto* list = window->findChild<QTreeWidget*>(QStringLiteral("lvLog"));
+    if (row >= 0)
+        list->setCurrentItem(list->topLevelItem(row));
+    env.Answers = {answer};
+    const QDateTime start = FromDateTimeValue(window->Records().RecordAt(row < 0 ? 0 : row)->StartTime());
+    Click(*window, "btnDelete");
+
+    if (row < 0) {
+        QVERIFY(env.Questions.isEmpty());
+    } else {
+        QCOMPARE(env.Questions, QStringList{QStringLiteral("Are you sure you want to delete the log entry dated: ") +
+                                            FormatShortDate(start.date()) + QStringLiteral(", ") +
+                                            FormatLongTime(start.time()) + QStringLiteral("?")});
+    }
+    // The recorder goes on with a live record whatever was deleted.
+    RunSeconds(*window, env, 2);
+    window->itemExitClick();
+
+    const auto log = LoadedLog(env);
+    QList<qint64> received;
+    for (int i = 0; i < log->RecordCount(); ++i)
+        received << log->RecordAt(i)->BytesReceived();
+    remainingReceived.last() = received.last(); // the session in progress carries this run's bytes
+    QCOMPARE(received, remainingReceived);
+    QCOMPARE(RowCount(*window), remainingReceived.size());
+}
+
+void TestSessionRecording::QuotaOfZeroReachedAtTheSixteenthTick()
+{
+    FakeEnvironment env;
+    auto window = Started(env);
+    Click(*window, "btnQuotaOn");
+    QCOMPARE(window->findChild<QPushButton*>(QStringLiteral("btnQuotaOn"))->text(), QStringLiteral("Quota On"));
+    RunSeconds(*window, env, 15);
+    QVERIFY(window->Quotas().QuotaOn);
+
+    RunSeconds(*window, env, 1);
+    QVERIFY(!window->Quotas().QuotaOn);
+    QCOMPARE(window->CurrentPanel(), int(TfmMain::PanelQuota));
+    while (window->PanelFade().Running())
+        window->PanelFade().tmrFadeTimer();
+    QVERIFY(window->findChild<QWidget*>(QStringLiteral("pnlQuotaReached"))->isVisible());
+    QCOMPARE(Text(*window, "lblQuotaReachedValue"), QStringLiteral("Quota: 0.0 GB"));
+    QCOMPARE(window->findChild<QPushButton*>(QStringLiteral("btnQuotaOn"))->text(), QStringLiteral("Quota Off"));
+    QCOMPARE(Text(*window, "lblQuotaUsed"), QStringLiteral("0.0 GB"));
+
+    Click(*window, "btnQuotaReachedOK");
+    QVERIFY(!window->findChild<QWidget*>(QStringLiteral("pnlQuotaReached"))->isVisible());
+    QVERIFY(window->findChild<QWidget*>(QStringLiteral("imgQuota"))->isVisible());
+}
+
+void TestSessionRecording::QuotaButtonsAndFile()
+{
+    FakeEnvironment env;
+    {
+        auto window = Started(env);
+        for (int i = 0; i < 25; ++i)
+            Click(*window, "btnQuotaUp");
+        Click(*window, "btnQuotaDown");
+        Click(*window, "btnQuotaPeriod");
+        QCOMPARE(Text(*window, "lblQuota"), QStringLiteral("12.0 GB"));
+        QCOMPARE(window->findChild<QPushButton*>(QStringLiteral("btnQuotaPeriod"))->text(), QStringLiteral("Week"));
+        window->itemExitClick();
+    }
+    QFile file(env.DataFolder() + TransferQuota::FileName);
+    QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    QCOMPARE(QString::fromUtf8(file.readAll()),
+             QStringLiteral("[Quota]\nExists=YES\nQuotaSet=12\nQuotaOn=0\nQuotaPeriod=Week\n"));
+
+    auto restarted = Started(env);
+    QCOMPARE(Text(*restarted, "lblQuota"), QStringLiteral("12.0 GB"));
+    RunSeconds(*restarted, env, 6);
+    QCOMPARE(restarted->StatusTicker().Message(), QStringLiteral("Transfer Quota is Off"));
+}
+
+QTEST_MAIN(TestSessionRecording)
+#include "TestSessionRecording.moc"

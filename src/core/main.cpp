@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Main.h"
 #include "Globals.h"
+#include "SingleInstance.h"
 #include "SystemEnvironment.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QSessionManager>
@@ -122,7 +124,16 @@ int main(int argc, char* argv[])
     QApplication::setQuitOnLastWindowClosed(false);
 
     SystemEnvironment environment;
+    QDir().mkpath(environment.DataFolder());
+    SingleInstance instance(environment.DataFolder());
+    if (!instance.TryLock()) {
+        if (!instance.ActivateRunning())
+            std::fprintf(stderr, "Tallybird is already running.\n");
+        return 0;
+    }
+
     TfmMain window(environment);
+    QObject::connect(&instance, &SingleInstance::ActivationRequested, &window, &TfmMain::ShowMainWindow);
 
 #ifdef Q_OS_UNIX
     RouteTerminationSignals(window);

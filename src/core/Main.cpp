@@ -7,6 +7,7 @@
 #include "Globals.h"
 #include "GradientLabel.h"
 #include "ImageView.h"
+#include "SessionRecorder.h"
 #include "SkinArt.h"
 #include "SkinWidgets.h"
 #include "TBAdapters.h"
@@ -21,6 +22,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScreen>
+#include <QTreeWidget>
 
 #include <algorithm>
 #include <array>
@@ -98,7 +100,9 @@ void SetText(QLabel* label, const QString& text, const QColor& color)
 TfmMain::TfmMain(Environment& environment, QWidget* parent)
     : QWidget(parent), Env(environment),
       Store(environment.DataFolder(), environment.AutostartFolder(), environment.ExecutablePath()),
-      Counter([this](const QString& text) { PostTickerMessage(text); }), Fader(QSize(221, 79))
+      Counter([this](const QString& text) { PostTickerMessage(text); }), Fader(QSize(221, 79)),
+      Log(environment.DataFolder()), Recorder(Log, Statistics, Tick),
+      Quota([this](const QString& text) { PostTickerMessage(text); })
 {
     tmrSecTimer.setInterval(1000);
     connect(&tmrSecTimer, &QTimer::timeout, this, &TfmMain::tmrSecTimerTimer);
@@ -155,6 +159,7 @@ void TfmMain::FormCreate()
     ApplyWindowStyle();
     UpdateTrayIcon();
     ExitRequested = false;
+    FillSessionList();
     StartAnimation();
 }
 
@@ -164,7 +169,21 @@ void TfmMain::StartupInit()
     Tick = TickDeltas();
     lstAvailAdapters.clear();
     SyncAdapterNames(lstAvailAdapters, Sampler);
+    try {
+        Log.LoadLog();
+    } catch (const LogFileError& error) {
+        ReportFileError(QString::fromLocal8Bit(error.what()));
+    }
+    if (!Recorder.Logging()) {
+        try {
+            Recorder.StartSession(Env.Now());
+        } catch (const LogFileError& error) {
+            ReportFileError(QString::fromLocal8Bit(error.what()));
+        }
+    }
     btnVersion->setText(QStringLiteral("version ") + ProgramVersion);
+    Quota.LoadQuotaFile(QuotaFilePath());
+    RefreshQuota();
     ApplyRxColor();
     ApplyTxColor();
     DeriveColorIndices(Prefs);
@@ -182,6 +201,7 @@ void TfmMain::CreateControls()
     CreateTopPanel(base);
     CreateUpperDetailPanel(base);
     CreateLowerDetailPanel(base);
+    CreateSessionList(base);
     CreateButtonBars(base);
 
     PopupMenu = new QMenu(this);
@@ -224,8 +244,15 @@ void TfmMain::CreateDisplayPanels()
     };
     const QColor bright(0xE0, 0xE0, 0xE0);
 
-    pnlTime = panelWithBackground(QStringLiteral("pnlTime"), QStringLiteral("System Time"));
-    lblTime = Label(pnlTime, QStringLiteral("lblTime"), QRect(8, 24, 205, 30), 22, true, bright);
+    pnlTime = panelWithBackground(QStringLiteral("pnlTime"), QStringLiteral("Online Time"));
+    lblDuration = Label(pnlTime, QStringLiteral("lblDuration"), QRect(8, 17, 150, 24), 19, true, bright);
+    lblDuration->setText(QStringLiteral("00:00:00"));
+    Label(pnlTime, QStringLiteral("lblTimeCaption"), QRect(8, 42, 150, 14), 10, false, CaptionColor)
+        ->setText(QStringLiteral("System Time"));
+    lblTime = Label(pnlTime, QStringLiteral("lblTime"), QRect(8, 54, 150, 20), 15, true, bright);
+    QPushButton* btnResetTime =
+        Button(pnlTime, QStringLiteral("btnResetTime"), QStringLiteral("Reset"), QRect(164, 21, 48, 17));
+    connect(btnResetTime, &QPushButton::clicked, this, &TfmMain::btnResetTimeClick);
 
     pnlTotals = panelWithBackground(QStringLiteral("pnlTotals"), QStringLiteral("Total Download"));
     lblTotalRx = Label(pnlTotals, QStringLiteral("lblTotalRx"), QRect(8, 17, 120, 20), 15, true, Qt::white);
@@ -249,6 +276,7 @@ void TfmMain::CreateDisplayPanels()
 
     pnlNetwork = panelWithBackground(QStringLiteral("pnlNetwork"), QStringLiteral("Network"));
     pnlQuota = panelWithBackground(QStringLiteral("pnlQuota"), QStringLiteral("Transfer Quota"));
+    CreateQuotaPanel();
 
     pnlCounter = panelWithBackground(QStringLiteral("pnlCounter"), QStringLiteral("Transfer Counter"));
     lblCounterTotal = new GradientLabel(pnlCounter);
@@ -274,6 +302,72 @@ void TfmMain::CreateDisplayPanels()
     pnlFader->hide();
     connect(&Fader, &PanelFader::Changed, pnlFader, qOverload<>(&QWidget::update));
     connect(&Fader, &PanelFader::Completed, this, &TfmMain::PicShowFadeOutComplete);
+}
+
+void TfmMain::CreateQuotaPanel()
+{
+    const QColor bright(0xE0, 0xE0, 0xE0);
+    lblQuota = Label(pnlQuota, QStringLiteral("lblQuota"), QRect(8, 18, 100, 22), 17, true, bright);
+    QPushButton* btnQuotaUp =
+        Button(pnlQuota, QStringLiteral("btnQuotaUp"), QStringLiteral("+"), QRect(110, 20, 19, 17));
+    btnQuotaUp->setToolTip(QStringLiteral("Raise the allowance by 0.5 GB"));
+    connect(btnQuotaUp, &QPushButton::clicked, this, &TfmMain::btnQuotaUpClick);
+    QPushButton* btnQuotaDown =
+        Button(pnlQuota, QStringLiteral("btnQuotaDown"), QStringLiteral("-"), QRect(132, 20, 19, 17));
+    btnQuotaDown->setToolTip(QStringLiteral("Lower the allowance by 0.5 GB"));
+    connect(btnQuotaDown, &QPushButton::clicked, this, &TfmMain::btnQuotaDownClick);
+    btnQuotaPeriod = Button(pnlQuota, QStringLiteral("btnQuotaPeriod"), QString(), QRect(156, 20, 56, 17));
+    connect(btnQuotaPeriod, &QPushButton::clicked, this, &TfmMain::btnQuotaPeriodMouseUp);
+    Label(pnlQuota, QStringLiteral("lblQuotaUsedCaption"), QRect(8, 44, 60, 12), 9, false, CaptionColor)
+        ->setText(QStringLiteral("Used"));
+    lblQuotaUsed = Label(pnlQuota, QStringLiteral("lblQuotaUsed"), QRect(8, 56, 100, 18), 13, true, bright);
+    btnQuotaOn = Button(pnlQuota, QStringLiteral("btnQuotaOn"), QString(), QRect(110, 56, 70, 17));
+    btnQuotaOn->setCheckable(true);
+    connect(btnQuotaOn, &QPushButton::clicked, this, &TfmMain::btnQuotaOnMouseUp);
+    imgQuota = new QLabel(pnlQuota);
+    imgQuota->setObjectName(QStringLiteral("imgQuota"));
+    imgQuota->setGeometry(190, 50, 24, 24);
+    imgQuota->setPixmap(QPixmap::fromImage(SkinArt::QuotaPicture()));
+
+    pnlQuotaReached = ColoredPanel(pnlQuota, QRect(0, 0, 221, 79), QColor(0x2A, 0x05, 0x05));
+    pnlQuotaReached->setObjectName(QStringLiteral("pnlQuotaReached"));
+    Label(pnlQuotaReached, QStringLiteral("lblQuotaReached"), QRect(10, 8, 200, 18), 13, true, QColor(0xFF, 0x60, 0x60))
+        ->setText(QStringLiteral("Transfer quota exceeded"));
+    lblQuotaReachedValue =
+        Label(pnlQuotaReached, QStringLiteral("lblQuotaReachedValue"), QRect(10, 30, 200, 18), 12, false, bright);
+    QPushButton* btnQuotaReachedOK =
+        Button(pnlQuotaReached, QStringLiteral("btnQuotaReachedOK"), QStringLiteral("OK"), QRect(160, 54, 50, 18));
+    connect(btnQuotaReachedOK, &QPushButton::clicked, this, &TfmMain::btnQuotaReachedOKClick);
+    pnlQuotaReached->hide();
+}
+
+void TfmMain::CreateSessionList(QWidget* base)
+{
+    QWidget* panel = ColoredPanel(base, QRect(0, 400, 392, 136), BasePanelColor);
+    const std::array<std::pair<const char*, int>, 5> captions{
+        {{"Date", 8}, {"Time", 84}, {"Duration", 158}, {"Upload", 236}, {"Download", 310}}};
+    for (const auto& [caption, x] : captions) {
+        Label(panel, QStringLiteral("lblLogCaption") + QString::fromLatin1(caption), QRect(x, 3, 74, 14), 10, true,
+              CaptionColor)
+            ->setText(QString::fromLatin1(caption));
+    }
+    lvLog = new QTreeWidget(panel);
+    lvLog->setObjectName(QStringLiteral("lvLog"));
+    lvLog->setGeometry(4, 19, 384, 114);
+    lvLog->setColumnCount(5);
+    lvLog->setHeaderLabels({QStringLiteral("Date"), QStringLiteral("Time"), QStringLiteral("Duration"),
+                            QStringLiteral("Send"), QStringLiteral("Receive")});
+    lvLog->setHeaderHidden(true);
+    lvLog->setRootIsDecorated(false);
+    lvLog->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lvLog->setSelectionMode(QAbstractItemView::SingleSelection);
+    lvLog->setUniformRowHeights(true);
+    lvLog->setFocusPolicy(Qt::NoFocus);
+    lvLog->setStyleSheet(QStringLiteral("QTreeWidget { background: #1D1D1D; color: #D0D0D0; border: 1px solid #3C4148;"
+                                        " font-family: 'DejaVu Sans'; font-size: 10px; }"
+                                        "QTreeWidget::item:selected { background: #5E0000; color: #FFFFFF; }"));
+    for (int column = 0; column < 5; ++column)
+        lvLog->setColumnWidth(column, column < 2 ? 76 : 74);
 }
 
 void TfmMain::CreateUpperDetailPanel(QWidget* base)
@@ -356,6 +450,11 @@ void TfmMain::CreateButtonBars(QWidget* base)
     connect(btnAdapters, &QPushButton::clicked, this, &TfmMain::btnAdaptersClick);
 
     QWidget* bottom = ColoredPanel(base, QRect(0, 536, 392, 29), Qt::black);
+    QPushButton* btnClear = Button(bottom, QStringLiteral("btnClear"), QStringLiteral("Clear"), QRect(80, 5, 64, 19));
+    connect(btnClear, &QPushButton::clicked, this, &TfmMain::btnClearClick);
+    QPushButton* btnDelete =
+        Button(bottom, QStringLiteral("btnDelete"), QStringLiteral("Delete"), QRect(150, 5, 64, 19));
+    connect(btnDelete, &QPushButton::clicked, this, &TfmMain::btnDeleteClick);
     auto* webLink = new ClickablePicture(SkinArt::WebLinkPicture(), bottom,
                                          [this] { Env.OpenUrl(QUrl(SettingsStore::ProductWebAddress)); });
     webLink->setObjectName(QStringLiteral("imgWebLink"));
@@ -382,6 +481,7 @@ void TfmMain::StartAnimation()
     imgRxGraph->update();
     imgTxGraph->update();
     TickerStrip.DrawTickerText(5, 1, QStringLiteral("Initializing Tallybird"));
+    PostTickerMessage(Quota.QuotaOn ? QStringLiteral("Transfer Quota is On") : QStringLiteral("Transfer Quota is Off"));
 }
 
 void TfmMain::tmrAnimTimer()
@@ -423,8 +523,19 @@ void TfmMain::tmrSecTimerTimer()
             UpdateTrayIcon();
         if (due.TickerSlot)
             TickerStrip.TickerSlot();
+        if (due.QuotaSlot) {
+            RefreshQuota();
+            CheckQuota();
+        }
         UpdateTrayHint();
-        lblTime->setText(FormatLongTime(Env.Now().time()));
+        const QDateTime now = Env.Now();
+        lblTime->setText(FormatLongTime(now.time()));
+        if (Recorder.Logging()) {
+            const double duration = Recorder.Tick(now, LocalAddress, PublicAddress, due.PeriodicWrite);
+            if (due.PeriodicWrite)
+                Quota.SaveQuotaFile(QuotaFilePath());
+            lblDuration->setText(FormatDuration(duration));
+        }
     } catch (...) {
     }
 }
@@ -569,6 +680,132 @@ void TfmMain::ShowCounter()
     lblCounterTotal->SetGradient(top, bottom);
 }
 
+void TfmMain::btnResetTimeClick()
+{
+    Recorder.ResetTimer(Env.Now());
+    PostTickerMessage(QStringLiteral("Session Timer Reset"));
+}
+
+void TfmMain::FillSessionList()
+{
+    lvLog->clear();
+    QList<QTreeWidgetItem*> rows;
+    rows.reserve(Log.RecordCount());
+    for (int i = 0; i < Log.RecordCount(); ++i) {
+        auto* row = new QTreeWidgetItem(SessionRecorder::RowTexts(*Log.RecordAt(i)));
+        for (int column = 2; column < 5; ++column)
+            row->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
+        rows << row;
+    }
+    lvLog->addTopLevelItems(rows);
+    if (!rows.isEmpty())
+        lvLog->scrollToItem(rows.last());
+}
+
+void TfmMain::btnDeleteClick()
+{
+    const QList<QTreeWidgetItem*> selected = lvLog->selectedItems();
+    if (selected.isEmpty())
+        return;
+    const TAccessLog* record = Log.RecordAt(lvLog->indexOfTopLevelItem(selected.first()));
+    if (!record || !Env.AskYesNo(this, SessionRecorder::DeleteQuestion(*record)))
+        return;
+    try {
+        Recorder.DeleteRecord(lvLog->indexOfTopLevelItem(selected.first()), Env.Now());
+    } catch (const LogFileError& error) {
+        Env.ShowMessage(this, QString::fromLocal8Bit(error.what()));
+    }
+    FillSessionList();
+}
+
+void TfmMain::btnClearClick()
+{
+    if (!Env.AskYesNo(this, QStringLiteral("This will clear the log file.  Continue?")))
+        return;
+    const bool wasTicking = PauseTick();
+    try {
+        Recorder.Clear(Env.Now());
+    } catch (const LogFileError& error) {
+        FillSessionList();
+        ResumeTick(wasTicking);
+        Env.ShowMessage(this, QString::fromLocal8Bit(error.what()));
+        return;
+    }
+    FillSessionList();
+    ResumeTick(wasTicking);
+}
+
+bool TfmMain::PauseTick()
+{
+    const bool active = tmrSecTimer.isActive();
+    tmrSecTimer.stop();
+    return active;
+}
+
+void TfmMain::ResumeTick(bool wasTicking)
+{
+    // The tick starts only after the start-up animation; a pause during it must not start it early.
+    if (wasTicking)
+        tmrSecTimer.start();
+}
+
+QString TfmMain::QuotaFilePath() const
+{
+    return Env.DataFolder() + TransferQuota::FileName;
+}
+
+void TfmMain::RefreshQuota()
+{
+    Quota.RefreshQuota(Log, Env.Now().date());
+    lblQuota->setText(TransferQuota::QuotaText(Quota.QuotaAmount));
+    btnQuotaPeriod->setText(Quota.QuotaPeriod);
+    btnQuotaOn->setChecked(Quota.QuotaOn);
+    btnQuotaOn->setText(Quota.QuotaOn ? QStringLiteral("Quota On") : QStringLiteral("Quota Off"));
+    lblQuotaUsed->setText(TransferQuota::QuotaText(Quota.QuotaUsedGB));
+}
+
+void TfmMain::CheckQuota()
+{
+    if (!Quota.CheckQuota())
+        return;
+    SelectPanel(PanelQuota);
+    imgQuota->hide();
+    lblQuotaReachedValue->setText(QStringLiteral("Quota: ") + TransferQuota::QuotaText(Quota.QuotaAmount));
+    pnlQuotaReached->show();
+    pnlQuotaReached->raise();
+    RefreshQuota();
+}
+
+void TfmMain::btnQuotaUpClick()
+{
+    if (Quota.btnQuotaUpClick())
+        RefreshQuota();
+}
+
+void TfmMain::btnQuotaDownClick()
+{
+    if (Quota.btnQuotaDownClick())
+        RefreshQuota();
+}
+
+void TfmMain::btnQuotaOnMouseUp()
+{
+    Quota.SetQuotaOn(btnQuotaOn->isChecked());
+    RefreshQuota();
+}
+
+void TfmMain::btnQuotaPeriodMouseUp()
+{
+    Quota.TogglePeriod();
+    RefreshQuota();
+}
+
+void TfmMain::btnQuotaReachedOKClick()
+{
+    pnlQuotaReached->hide();
+    imgQuota->show();
+}
+
 void TfmMain::btnAdaptersClick()
 {
     TfmTBAdapters dialog(
@@ -703,6 +940,13 @@ void TfmMain::closeEvent(QCloseEvent* event)
     event->accept();
     tmrSecTimer.stop();
     tmrAnim.stop();
+    if (Recorder.Logging()) {
+        Recorder.StopSession(Env.Now());
+        lblDuration->setText(QStringLiteral("00:00"));
+    }
+    QString error;
+    if (!Quota.SaveQuotaFile(QuotaFilePath(), &error))
+        ReportFileError(error);
     Env.Tray().SetVisible(false);
     emit ExitCompleted();
     QCoreApplication::quit();

@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "LogFile.h"
 #include "MonitorControl.h"
 #include "PanelFader.h"
 #include "RateStatistics.h"
+#include "SessionRecorder.h"
 #include "Settings.h"
 #include "TickSchedule.h"
 #include "Ticker.h"
 #include "TrafficGraph.h"
 #include "TransferCounter.h"
+#include "TransferQuota.h"
 
 #include <QImage>
 #include <QPointer>
@@ -21,6 +24,7 @@ class ImageView;
 class QLabel;
 class QMenu;
 class QPushButton;
+class QTreeWidget;
 
 // The main window: owns the sampler, the totals and the schedule for the whole run, and its
 // one-second tick calls them in order. Rules live in those objects; the window shows them.
@@ -62,6 +66,14 @@ public:
     void btnCounterStateClick();
     void btnCounterUpDownClick();
     void btnAdaptersClick();
+    void btnResetTimeClick();
+    void btnDeleteClick();
+    void btnClearClick();
+    void btnQuotaUpClick();
+    void btnQuotaDownClick();
+    void btnQuotaOnMouseUp();
+    void btnQuotaPeriodMouseUp();
+    void btnQuotaReachedOKClick();
 
     // Switches the display area to a panel through the fade; a press on the current panel's
     // button does nothing.
@@ -79,6 +91,10 @@ public:
     const TrafficGraph& Graph() const { return GraphFigures; }
     const TransferCounter& Counters() const { return Counter; }
     const QStringList& AvailableAdapters() const { return lstAvailAdapters; }
+    const RecordList& Records() const { return Log; }
+    const SessionRecorder& Sessions() const { return Recorder; }
+    const TransferQuota& Quotas() const { return Quota; }
+    bool Ticking() const { return tmrSecTimer.isActive(); }
     TickDeltas CurrentTick() const { return Tick; }
     bool Online() const { return IsOnline; }
     const QImage& RxLimitImage() const { return RxLimit; }
@@ -109,6 +125,14 @@ private:
     QWidget* PanelWidget(int panel) const;
     void ShowCounter();
     void SaveSettingsReporting();
+    void CreateQuotaPanel();
+    void CreateSessionList(QWidget* base);
+    void FillSessionList();
+    bool PauseTick();
+    void ResumeTick(bool wasTicking);
+    QString QuotaFilePath() const;
+    void RefreshQuota();
+    void CheckQuota();
     void StartAnimation();
     void ReportFileError(const QString& text);
 
@@ -135,6 +159,12 @@ private:
     TransferCounter Counter;
     PanelFader Fader;
     QStringList lstAvailAdapters;
+    RecordList Log;
+    SessionRecorder Recorder;
+    TransferQuota Quota;
+    // The machine's local and public address, empty until they are known.
+    QString LocalAddress;
+    QString PublicAddress;
 
     QImage RxHistoryImage;
     QImage TxHistoryImage;
@@ -164,6 +194,15 @@ private:
     QPushButton* btnCounterState = nullptr;
     QPushButton* btnCounterUpDown = nullptr;
     QLabel* lblTime = nullptr;
+    QLabel* lblDuration = nullptr;
+    QTreeWidget* lvLog = nullptr;
+    QLabel* lblQuota = nullptr;
+    QLabel* lblQuotaUsed = nullptr;
+    QLabel* imgQuota = nullptr;
+    QLabel* lblQuotaReachedValue = nullptr;
+    QPushButton* btnQuotaPeriod = nullptr;
+    QPushButton* btnQuotaOn = nullptr;
+    QWidget* pnlQuotaReached = nullptr;
     QLabel* lblDownload = nullptr;
     QLabel* lblUpload = nullptr;
     QLabel* lblTotalRx = nullptr;

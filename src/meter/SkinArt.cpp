@@ -187,6 +187,24 @@ const QImage& BlankBackground()
     return background;
 }
 
+const QImage& QuotaPicture()
+{
+    static const QImage picture = [] {
+        QImage image(24, 24, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(QColor(0x47, 0x47, 0x47), 3, Qt::SolidLine, Qt::FlatCap));
+        painter.drawArc(QRectF(3, 3, 18, 18), -45 * 16, 270 * 16);
+        painter.setPen(QPen(QColor(0xFF, 0x30, 0x30), 3, Qt::SolidLine, Qt::FlatCap));
+        painter.drawArc(QRectF(3, 3, 18, 18), 135 * 16, -150 * 16);
+        painter.setPen(QPen(QColor(0xE0, 0xE0, 0xE0), 1.5));
+        painter.drawLine(QPointF(12, 12), QPointF(17, 8));
+        return image;
+    }();
+    return picture;
+}
+
 const QImage& WebLinkPicture()
 {
     static const QImage picture = [] {

@@ -28,6 +28,9 @@ const QImage& PanelBackground();
 // The 230 x 78 empty panel the display area dissolves into when it changes panels.
 const QImage& BlankBackground();
 
+// The 24 x 24 gauge picture of the quota panel.
+const QImage& QuotaPicture();
+
 // The small picture in the bottom bar that opens the product's web site.
 const QImage& WebLinkPicture();
 

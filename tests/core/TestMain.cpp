@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FakeEnvironment.h"
+#include "WindowDriver.h"
 #include "Main.h"
 #include "SkinArt.h"
 #include "Ticker.h"
@@ -74,33 +75,12 @@ void WriteSettings(FakeEnvironment& env, const QString& text)
     file.write(("[Program]\nExists=YES\n" + text).toUtf8());
 }
 
-std::unique_ptr<TfmMain> Started(FakeEnvironment& env)
-{
-    auto window = std::make_unique<TfmMain>(env);
-    window->ShowAtStart();
-    while (window->StartupRunning())
-        window->tmrAnimTimer();
-    return window;
-}
-
 // Presses a panel button and lets the fade run to its end.
 void ShowPanel(TfmMain& window, int panel)
 {
     window.SelectPanel(panel);
     while (window.PanelFade().Running())
         window.PanelFade().tmrFadeTimer();
-}
-
-void RunTicks(TfmMain& window, int count)
-{
-    for (int i = 0; i < count; ++i)
-        window.tmrSecTimerTimer();
-}
-
-QString Text(const TfmMain& window, const char* name)
-{
-    const auto* label = window.findChild<QLabel*>(QString::fromLatin1(name));
-    return label ? label->text() : QStringLiteral("<no %1>").arg(QLatin1String(name));
 }
 
 int LitSegments(const QImage& bar)
@@ -594,13 +574,13 @@ void TestMain::CounterPanelAndItsMessages()
     QCOMPARE(Text(*window, "lblCounterTotal"), QStringLiteral("0 bytes"));
     QCOMPARE(Text(*window, "lblCounterStartTime"), QStringLiteral("00:00:00"));
 
-    // The messages come out of the ticker one per six ticks, in order.
+    // The messages come out of the ticker one per six ticks, in order, after the start-up one.
     QStringList shown;
-    for (int slot = 0; slot < 3; ++slot) {
+    for (int slot = 0; slot < 4; ++slot) {
         RunTicks(*window, slot == 0 ? 4 : 6);
         shown << window->StatusTicker().Message();
     }
-    QCOMPARE(shown, QStringList({"Counter Started", "Count Upload Set", "Counter Stopped"}));
+    QCOMPARE(shown, QStringList({"Transfer Quota is Off", "Counter Started", "Count Upload Set", "Counter Stopped"}));
 }
 
 void TestMain::GraphShowsTheBurst()

@@ -22,7 +22,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScreen>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <algorithm>
 #include <array>
@@ -102,7 +102,7 @@ TfmMain::TfmMain(Environment& environment, QWidget* parent)
       Store(environment.DataFolder(), environment.AutostartFolder(), environment.ExecutablePath()),
       Counter([this](const QString& text) { PostTickerMessage(text); }), Fader(QSize(221, 79)),
       Log(environment.DataFolder()), Recorder(Log, Statistics, Tick),
-      Quota([this](const QString& text) { PostTickerMessage(text); })
+      Quota([this](const QString& text) { PostTickerMessage(text); }), SessionRows(Log)
 {
     tmrSecTimer.setInterval(1000);
     connect(&tmrSecTimer, &QTimer::timeout, this, &TfmMain::tmrSecTimerTimer);
@@ -351,22 +351,20 @@ void TfmMain::CreateSessionList(QWidget* base)
               CaptionColor)
             ->setText(QString::fromLatin1(caption));
     }
-    lvLog = new QTreeWidget(panel);
+    lvLog = new QTreeView(panel);
     lvLog->setObjectName(QStringLiteral("lvLog"));
     lvLog->setGeometry(4, 19, 384, 114);
-    lvLog->setColumnCount(5);
-    lvLog->setHeaderLabels({QStringLiteral("Date"), QStringLiteral("Time"), QStringLiteral("Duration"),
-                            QStringLiteral("Send"), QStringLiteral("Receive")});
+    lvLog->setModel(&SessionRows);
     lvLog->setHeaderHidden(true);
     lvLog->setRootIsDecorated(false);
     lvLog->setSelectionBehavior(QAbstractItemView::SelectRows);
     lvLog->setSelectionMode(QAbstractItemView::SingleSelection);
     lvLog->setUniformRowHeights(true);
     lvLog->setFocusPolicy(Qt::NoFocus);
-    lvLog->setStyleSheet(QStringLiteral("QTreeWidget { background: #1D1D1D; color: #D0D0D0; border: 1px solid #3C4148;"
+    lvLog->setStyleSheet(QStringLiteral("QTreeView { background: #1D1D1D; color: #D0D0D0; border: 1px solid #3C4148;"
                                         " font-family: 'DejaVu Sans'; font-size: 10px; }"
-                                        "QTreeWidget::item:selected { background: #5E0000; color: #FFFFFF; }"));
-    for (int column = 0; column < 5; ++column)
+                                        "QTreeView::item:selected { background: #5E0000; color: #FFFFFF; }"));
+    for (int column = 0; column < SessionListModel::ColumnCount; ++column)
         lvLog->setColumnWidth(column, column < 2 ? 76 : 74);
 }
 
@@ -688,30 +686,21 @@ void TfmMain::btnResetTimeClick()
 
 void TfmMain::FillSessionList()
 {
-    lvLog->clear();
-    QList<QTreeWidgetItem*> rows;
-    rows.reserve(Log.RecordCount());
-    for (int i = 0; i < Log.RecordCount(); ++i) {
-        auto* row = new QTreeWidgetItem(SessionRecorder::RowTexts(*Log.RecordAt(i)));
-        for (int column = 2; column < 5; ++column)
-            row->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
-        rows << row;
-    }
-    lvLog->addTopLevelItems(rows);
-    if (!rows.isEmpty())
-        lvLog->scrollToItem(rows.last());
+    SessionRows.Fill();
+    lvLog->scrollToBottom();
 }
 
 void TfmMain::btnDeleteClick()
 {
-    const QList<QTreeWidgetItem*> selected = lvLog->selectedItems();
+    const QModelIndexList selected = lvLog->selectionModel()->selectedRows();
     if (selected.isEmpty())
         return;
-    const TAccessLog* record = Log.RecordAt(lvLog->indexOfTopLevelItem(selected.first()));
+    const int row = selected.first().row();
+    const TAccessLog* record = Log.RecordAt(row);
     if (!record || !Env.AskYesNo(this, SessionRecorder::DeleteQuestion(*record)))
         return;
     try {
-        Recorder.DeleteRecord(lvLog->indexOfTopLevelItem(selected.first()), Env.Now());
+        Recorder.DeleteRecord(row, Env.Now());
     } catch (const LogFileError& error) {
         Env.ShowMessage(this, QString::fromLocal8Bit(error.what()));
     }

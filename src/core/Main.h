@@ -5,6 +5,7 @@
 #include "MonitorControl.h"
 #include "PanelFader.h"
 #include "RateStatistics.h"
+#include "SessionListModel.h"
 #include "SessionRecorder.h"
 #include "Settings.h"
 #include "TickSchedule.h"
@@ -24,7 +25,7 @@ class ImageView;
 class QLabel;
 class QMenu;
 class QPushButton;
-class QTreeWidget;
+class QTreeView;
 
 // The main window: owns the sampler, the totals and the schedule for the whole run, and its
 // one-second tick calls them in order. Rules live in those objects; the window shows them.
@@ -162,6 +163,7 @@ private:
     RecordList Log;
     SessionRecorder Recorder;
     TransferQuota Quota;
+    SessionListModel SessionRows;
     // The machine's local and public address, empty until they are known.
     QString LocalAddress;
     QString PublicAddress;
@@ -195,7 +197,7 @@ private:
     QPushButton* btnCounterUpDown = nullptr;
     QLabel* lblTime = nullptr;
     QLabel* lblDuration = nullptr;
-    QTreeWidget* lvLog = nullptr;
+    QTreeView* lvLog = nullptr;
     QLabel* lblQuota = nullptr;
     QLabel* lblQuotaUsed = nullptr;
     QLabel* imgQuota = nullptr;

@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FakeEnvironment.h"
-#include "WindowDriver.h"
 #include "Globals.h"
 #include "LogFile.h"
 #include "Main.h"
+#include "WindowDriver.h"
 
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <memory>
 
@@ -59,19 +59,23 @@ qint64 FileSize(const QString& path)
     return QFileInfo(path).size();
 }
 
+QAbstractItemModel* SessionList(const TfmMain& window)
+{
+    return window.findChild<QTreeView*>(QStringLiteral("lvLog"))->model();
+}
+
 QStringList Row(const TfmMain& window, int index)
 {
-    const auto* list = window.findChild<QTreeWidget*>(QStringLiteral("lvLog"));
+    const QAbstractItemModel* list = SessionList(window);
     QStringList texts;
-    const QTreeWidgetItem* item = list->topLevelItem(index);
-    for (int column = 0; item && column < 5; ++column)
-        texts << item->text(column);
+    for (int column = 0; column < list->columnCount(); ++column)
+        texts << list->index(index, column).data().toString();
     return texts;
 }
 
 int RowCount(const TfmMain& window)
 {
-    return window.findChild<QTreeWidget*>(QStringLiteral("lvLog"))->topLevelItemCount();
+    return SessionList(window)->rowCount();
 }
 
 } // namespace
@@ -268,9 +272,10 @@ void TestSessionRecording::DeleteRows()
     RunSeconds(*window, env, 1);
     QCOMPARE(RowCount(*window), 3);
 
-    auto* list = window->findChild<QTreeWidget*>(QStringLiteral("lvLog"));
+    auto* list = window->findChild<QTreeView*>(QStringLiteral("lvLog"));
     if (row >= 0)
-        list->setCurrentItem(list->topLevelItem(row));
+        list->selectionModel()->select(list->model()->index(row, 0),
+                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     env.Answers = {answer};
     const QDateTime start = FromDateTimeValue(window->Records().RecordAt(row < 0 ? 0 : row)->StartTime());
     Click(*window, "btnDelete");

@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QStringList>
+
+class RecordList;
+
+// The main window's session list: one row per record, oldest first, as it stood when the list
+// was last filled. Rows are formed when the view asks for them, so a long history shows at
+// once; only the newest record, the session in progress, can change between fills, so its
+// texts are taken at the fill.
+class SessionListModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    static constexpr int ColumnCount = 5;
+
+    explicit SessionListModel(const RecordList& records, QObject* parent = nullptr);
+
+    // Takes the list as it is now.
+    void Fill();
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    const RecordList& Records;
+    int Rows = 0;
+    QStringList NewestTexts;
+};

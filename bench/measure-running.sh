@@ -14,11 +14,13 @@ binary=${2:-build/src/tallybird}
 warmup=20
 
 state=$(mktemp -d)
-trap 'kill "$app" "$xvfb" 2>/dev/null || true; rm -rf "$state"' EXIT
+# The program writes its files as it exits, so wait for it before removing its folder.
+trap 'kill "$app" 2>/dev/null && wait "$app"; kill "$xvfb" 2>/dev/null; rm -rf "$state"' EXIT
 
 exec 3> "$state/display"
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp > /dev/null 2>&1 &
 xvfb=$!
+app=
 exec 3>&-
 for _ in $(seq 50); do [ -s "$state/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(cat "$state/display")"
@@ -31,19 +33,26 @@ for _ in $(seq 100); do grep -q '^first-paint' "$state/stderr" && break; sleep 0
 painted=$(awk '/^first-paint/ {print $2; exit}' "$state/stderr")
 echo "exec to first paint: $(( (painted - start) / 1000000 )) ms"
 
-switches() { cat /proc/"$app"/task/*/status | awk '/ctxt_switches/ {n += $2} END {print n}'; }
+# Per thread: its id and its context switches, so that threads that end or start between two
+# samples (Qt's pooled threads expire after 30 idle seconds) do not count.
+switches() {
+    for task in /proc/"$app"/task/*; do
+        echo "${task##*/} $(awk '/ctxt_switches/ {n += $2} END {print n}' "$task/status" 2>/dev/null)"
+    done | sort
+}
 cpu_ticks() { awk '{print $14 + $15}' /proc/"$app"/stat; }
 rss() { awk '/VmRSS/ {print $2}' /proc/"$app"/status; }
 
 sleep "$warmup"
-s0=$(switches); c0=$(cpu_ticks); t0=$(date +%s%N)
+switches > "$state/switches0"; c0=$(cpu_ticks); t0=$(date +%s%N)
 for minute in $(seq "$minutes"); do
     sleep 60
     echo "minute $minute: VmRSS $(rss) kB"
 done
-s1=$(switches); c1=$(cpu_ticks); t1=$(date +%s%N)
+switches > "$state/switches1"; c1=$(cpu_ticks); t1=$(date +%s%N)
 seconds=$(( (t1 - t0) / 1000000000 ))
 echo "threads: $(ls /proc/"$app"/task | wc -l)"
-echo "context switches per second: $(awk -v d=$((s1 - s0)) -v s="$seconds" 'BEGIN {printf "%.2f", d / s}')"
+echo "context switches per second: $(join "$state/switches0" "$state/switches1" |
+    awk -v s="$seconds" '{d += $3 - $2} END {printf "%.2f", d / s}')"
 echo "CPU per second of running: $(awk -v c=$((c1 - c0)) -v s="$seconds" -v hz="$(getconf CLK_TCK)" \
     'BEGIN {printf "%.1f us", c / hz / s * 1e6}')"

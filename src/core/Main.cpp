@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -344,12 +345,19 @@ void TfmMain::CreateQuotaPanel()
 void TfmMain::CreateSessionList(QWidget* base)
 {
     QWidget* panel = ColoredPanel(base, QRect(0, 400, 392, 136), BasePanelColor);
-    const std::array<std::pair<const char*, int>, 5> captions{
-        {{"Date", 8}, {"Time", 84}, {"Duration", 158}, {"Upload", 236}, {"Download", 310}}};
-    for (const auto& [caption, x] : captions) {
-        Label(panel, QStringLiteral("lblLogCaption") + QString::fromLatin1(caption), QRect(x, 3, 74, 14), 10, true,
-              CaptionColor)
-            ->setText(QString::fromLatin1(caption));
+    // The caption strip over the columns: dates and times left-aligned, the figures right-aligned
+    // like the columns beneath them.
+    const std::array<std::pair<const char*, QRect>, 5> captions{{{"Date", QRect(9, 3, 72, 14)},
+                                                                 {"Time", QRect(85, 3, 68, 14)},
+                                                                 {"Duration", QRect(153, 3, 68, 14)},
+                                                                 {"Upload", QRect(225, 3, 68, 14)},
+                                                                 {"Download", QRect(297, 3, 72, 14)}}};
+    for (const auto& [caption, place] : captions) {
+        QLabel* label =
+            Label(panel, QStringLiteral("lblLogCaption") + QString::fromLatin1(caption), place, 10, true, CaptionColor);
+        label->setText(QString::fromLatin1(caption));
+        if (place.x() > 100)
+            label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
     lvLog = new QTreeView(panel);
     lvLog->setObjectName(QStringLiteral("lvLog"));
@@ -364,8 +372,12 @@ void TfmMain::CreateSessionList(QWidget* base)
     lvLog->setStyleSheet(QStringLiteral("QTreeView { background: #1D1D1D; color: #D0D0D0; border: 1px solid #3C4148;"
                                         " font-family: 'DejaVu Sans'; font-size: 10px; }"
                                         "QTreeView::item:selected { background: #5E0000; color: #FFFFFF; }"));
+    // The columns leave room for the vertical scroll bar.
+    lvLog->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    lvLog->header()->setStretchLastSection(false);
+    const std::array<int, SessionListModel::ColumnCount> widths{76, 72, 72, 72, 74};
     for (int column = 0; column < SessionListModel::ColumnCount; ++column)
-        lvLog->setColumnWidth(column, column < 2 ? 76 : 74);
+        lvLog->setColumnWidth(column, widths[column]);
 }
 
 void TfmMain::CreateUpperDetailPanel(QWidget* base)

@@ -112,6 +112,19 @@ QImage StripedPanel(const QSize& size)
 
 namespace SkinArt {
 
+void DrawLineTexture(QImage& image, int pitch, const QColor& vertical, const QColor& horizontal)
+{
+    const int w = image.width();
+    const int h = image.height();
+    QPainter painter(&image);
+    painter.setPen(vertical);
+    for (int x = w; x > 0 && h > 1; x -= pitch)
+        painter.drawLine(x, h - 1, x, 1);
+    painter.setPen(horizontal);
+    for (int k = 0; k < h; k += pitch)
+        painter.drawLine(0, h - k, w - 1, h - k);
+}
+
 const QImage& LitSegment(SchemeColor color)
 {
     static const std::array<QImage, 6> segments{

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Ticker.h"
 
+#include "SkinArt.h"
+
 #include <QPainter>
 
 namespace {
@@ -75,16 +77,9 @@ void Ticker::tmrMarqueeTimer()
 void Ticker::DrawTickerText(int x, int y, const QString& text)
 {
     TickerImage.fill(QColor::fromRgb(BackgroundColor));
+    SkinArt::DrawLineTexture(TickerImage, 2, QColor::fromRgb(VerticalTextureColor),
+                             QColor::fromRgb(HorizontalTextureColor));
     QPainter painter(&TickerImage);
-
-    // Every texture line covers its start point but not its end point: the verticals leave
-    // row 0 alone, and the lines at x = 350 and y = 25 fall outside the image.
-    painter.setPen(QColor::fromRgb(VerticalTextureColor));
-    for (int lineX = ImageWidth; lineX > 0; lineX -= 2)
-        painter.drawLine(lineX, ImageHeight - 1, lineX, 1);
-    painter.setPen(QColor::fromRgb(HorizontalTextureColor));
-    for (int k = 0; k < ImageHeight; k += 2)
-        painter.drawLine(0, ImageHeight - k, ImageWidth - 1, ImageHeight - k);
 
     int shift = 0;
     for (int i = 0; i < text.size(); ++i) {

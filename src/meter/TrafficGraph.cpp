@@ -150,18 +150,8 @@ void TrafficGraph::RaiseUpperLimits()
 
 void DrawGraphGrid(QImage& image)
 {
-    const int w = image.width();
-    const int h = image.height();
-    QPainter painter(&image);
-    painter.setPen(QColor(0x2B, 0x2B, 0x2B));
-    // Each line runs from the bottom or left edge and stops one pixel short of its end point:
-    // verticals leave row 0 empty, and the lines at x = w and y = h fall outside the image.
-    for (int x = w; x > 0; x -= 5) {
-        if (h > 1)
-            painter.drawLine(x, h - 1, x, 1);
-    }
-    for (int k = 0; k < h; k += 5)
-        painter.drawLine(0, h - k, w - 1, h - k);
+    const QColor grid(0x2B, 0x2B, 0x2B);
+    SkinArt::DrawLineTexture(image, 5, grid, grid);
 }
 
 void DrawUpperLimitBar(QImage& image, qint64 percent, Direction direction, int schemeIndex)

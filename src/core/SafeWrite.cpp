@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "SafeWrite.h"
+
+#include <QDir>
+#include <QFileDevice>
+#include <QSaveFile>
+
+bool WriteAll(QFileDevice& file, QByteArrayView data)
+{
+    // A short write carries no reason; the next call fails with the system's one.
+    while (!data.isEmpty()) {
+        const qint64 written = file.write(data.data(), data.size());
+        if (written <= 0)
+            return false;
+        data = data.sliced(written);
+    }
+    return true;
+}
+
+bool WriteWholeFile(const QString& path, QByteArrayView contents, QString* error)
+{
+    // Qt's commit() renames a short temporary file into place when an earlier buffered write
+    // failed, so every write is checked here and any failure cancels the whole file.
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && WriteAll(file, contents) && file.flush() &&
+        file.commit())
+        return true;
+    if (error)
+        *error = FileErrorText(file);
+    file.cancelWriting();
+    return false;
+}
+
+QString FileErrorText(const QFileDevice& file)
+{
+    const QString reason = file.error() == QFileDevice::NoError
+                               ? QStringLiteral("the system stopped the write short without a reason")
+                               : file.errorString();
+    return QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(file.fileName()), reason);
+}

@@ -7,6 +7,7 @@
 #include "Globals.h"
 #include "GradientLabel.h"
 #include "ImageView.h"
+#include "SafeWrite.h"
 #include "SessionRecorder.h"
 #include "SkinArt.h"
 #include "SkinWidgets.h"
@@ -29,6 +30,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <exception>
 #include <functional>
 
 namespace {
@@ -127,12 +129,13 @@ void TfmMain::FormCreate()
     setMask(QRegion(outline.toFillPolygon().toPolygon()));
     move(DefaultPosition);
 
-    if (!QDir().mkpath(Env.DataFolder()))
-        ReportFileError(
-            QStringLiteral("The data folder %1 cannot be created.").arg(QDir::toNativeSeparators(Env.DataFolder())));
+    if (QString error; !CreateFolder(Env.DataFolder(), &error))
+        StartupProblems << QStringLiteral("The data folder cannot be created: ") + error;
 
-    if (!Store.LoadSettings(Prefs))
-        SettingsStore::ApplyDefaultSettings(Prefs, Env.Now().date());
+    StartupStep(QStringLiteral("The settings could not be read"), [this] {
+        if (!Store.LoadSettings(Prefs))
+            SettingsStore::ApplyDefaultSettings(Prefs, Env.Now().date());
+    });
 
     IsOnline = Env.IsOnline();
 
@@ -170,21 +173,20 @@ void TfmMain::StartupInit()
     Tick = TickDeltas();
     lstAvailAdapters.clear();
     SyncAdapterNames(lstAvailAdapters, Sampler);
-    try {
-        Log.LoadLog();
-    } catch (const LogFileError& error) {
-        ReportFileError(QString::fromLocal8Bit(error.what()));
-    }
-    if (!Recorder.Logging()) {
-        try {
-            Recorder.StartSession(Env.Now());
-        } catch (const LogFileError& error) {
-            ReportFileError(QString::fromLocal8Bit(error.what()));
-        }
-    }
+    StartupStep(QStringLiteral("The session log could not be read"), [this] {
+        if (const QString aside = Log.LoadLog(); !aside.isEmpty())
+            StartupProblems << QStringLiteral("The session log %1 is larger than any real log can be. It was kept as "
+                                              "%2, and a new log was begun.")
+                                   .arg(QDir::toNativeSeparators(Log.FilePath()), QDir::toNativeSeparators(aside));
+    });
+    if (!Recorder.Logging())
+        StartupStep(QStringLiteral("The session could not be written to the log"),
+                    [this] { Recorder.StartSession(Env.Now()); });
     btnVersion->setText(QStringLiteral("version ") + ProgramVersion);
-    Quota.LoadQuotaFile(QuotaFilePath());
-    RefreshQuota();
+    StartupStep(QStringLiteral("The quota could not be read"), [this] {
+        Quota.LoadQuotaFile(QuotaFilePath());
+        RefreshQuota();
+    });
     ApplyRxColor();
     ApplyTxColor();
     DeriveColorIndices(Prefs);
@@ -479,6 +481,27 @@ void TfmMain::ShowAtStart()
         HideToTray();
     else
         ShowMainWindow();
+    // A message box blocks the code that opens it: opened from the event loop, it leaves the
+    // signals and the tick running.
+    QMetaObject::invokeMethod(this, &TfmMain::ShowStartupProblems, Qt::QueuedConnection);
+}
+
+void TfmMain::StartupStep(const QString& what, const std::function<void()>& step)
+{
+    try {
+        step();
+    } catch (const std::exception& error) {
+        StartupProblems << what + QStringLiteral(": ") + QString::fromLocal8Bit(error.what());
+    }
+}
+
+void TfmMain::ShowStartupProblems()
+{
+    if (StartupProblems.isEmpty())
+        return;
+    const QString text = StartupProblems.join(QStringLiteral("\n\n"));
+    StartupProblems.clear();
+    Env.ShowMessage(this, text);
 }
 
 void TfmMain::StartAnimation()
@@ -541,13 +564,32 @@ void TfmMain::tmrSecTimerTimer()
         const QDateTime now = Env.Now();
         lblTime->setText(FormatLongTime(now.time()));
         if (Recorder.Logging()) {
-            const double duration = Recorder.Tick(now, LocalAddress, PublicAddress, due.PeriodicWrite);
-            if (due.PeriodicWrite)
-                Quota.SaveQuotaFile(QuotaFilePath());
-            lblDuration->setText(FormatDuration(duration));
+            const SessionTick session = Recorder.Tick(now, LocalAddress, PublicAddress, due.PeriodicWrite);
+            NoteWrite(QStringLiteral("Session log not saved"), Log.FilePath(), session.LogWritten, session.LogError);
+            if (due.PeriodicWrite) {
+                QString error;
+                const bool saved = Quota.SaveQuotaFile(QuotaFilePath(), &error);
+                NoteWrite(QStringLiteral("Quota file not saved"), QuotaFilePath(), saved, error);
+            }
+            lblDuration->setText(FormatDuration(session.Duration));
         }
     } catch (...) {
     }
+}
+
+void TfmMain::NoteWrite(const QString& headline, const QString& path, bool written, const QString& error)
+{
+    if (written) {
+        WriteFailures.Succeeded(path);
+        return;
+    }
+    if (error.isEmpty() || !WriteFailures.Failed(path))
+        return;
+    std::fprintf(stderr, "tallybird: %s\n", qPrintable(error));
+    // The ticker has room for about 35 characters: the headline, then the system's reason
+    // without the path in front of it.
+    PostTickerMessage(headline);
+    PostTickerMessage(error.mid(error.lastIndexOf(QStringLiteral(": ")) + 2));
 }
 
 void TfmMain::RedrawTrafficGraph()
@@ -713,8 +755,10 @@ void TfmMain::btnDeleteClick()
         return;
     try {
         Recorder.DeleteRecord(row, Env.Now());
+        WriteFailures.Succeeded(Log.FilePath());
     } catch (const LogFileError& error) {
-        Env.ShowMessage(this, QString::fromLocal8Bit(error.what()));
+        Env.ShowMessage(this,
+                        QStringLiteral("The log entry could not be deleted: ") + QString::fromLocal8Bit(error.what()));
     }
     FillSessionList();
 }
@@ -724,16 +768,17 @@ void TfmMain::btnClearClick()
     if (!Env.AskYesNo(this, QStringLiteral("This will clear the log file.  Continue?")))
         return;
     const bool wasTicking = PauseTick();
+    QString failure;
     try {
         Recorder.Clear(Env.Now());
+        WriteFailures.Succeeded(Log.FilePath());
     } catch (const LogFileError& error) {
-        FillSessionList();
-        ResumeTick(wasTicking);
-        Env.ShowMessage(this, QString::fromLocal8Bit(error.what()));
-        return;
+        failure = QString::fromLocal8Bit(error.what());
     }
     FillSessionList();
     ResumeTick(wasTicking);
+    if (!failure.isEmpty())
+        Env.ShowMessage(this, QStringLiteral("The log file could not be cleared: ") + failure);
 }
 
 bool TfmMain::PauseTick()
@@ -847,7 +892,11 @@ void TfmMain::RestoreWindowPosition()
 {
     if (Prefs.Top == 0 || Prefs.Left == 0 || Prefs.Width == 0 || Prefs.Height == 0)
         return;
-    QRect stored(QPoint(Prefs.Left, Prefs.Top), size());
+    // Far beyond any screen, yet far from overflowing the rectangle's arithmetic; a position
+    // out there is brought onto the screen below.
+    constexpr int Farthest = 1 << 20;
+    QRect stored(QPoint(std::clamp(Prefs.Left, -Farthest, Farthest), std::clamp(Prefs.Top, -Farthest, Farthest)),
+                 size());
     // A position left behind by a screen that is gone is brought back onto the primary screen.
     const QPoint grip = stored.topLeft() + QPoint(stored.width() / 2, 10);
     if (!QGuiApplication::screenAt(grip) && QGuiApplication::primaryScreen()) {
@@ -897,30 +946,39 @@ void TfmMain::ApplyTxColor()
 void TfmMain::SaveSettingsReporting()
 {
     QString error;
-    if (!Store.SaveSettings(Prefs, &error))
-        ReportFileError(QStringLiteral("The settings could not be saved: %1").arg(error));
-}
-
-void TfmMain::ReportFileError(const QString& text)
-{
-    // Reported once a run: the meter goes on, and a box every few minutes would help nobody.
-    if (FileErrorReported)
-        return;
-    FileErrorReported = true;
-    Env.ShowMessage(this, text);
+    // Told once a run: every hide to the tray writes the settings.
+    if (!Store.SaveSettings(Prefs, &error) && !SettingsErrorReported) {
+        SettingsErrorReported = true;
+        Env.ShowMessage(this, QStringLiteral("The settings could not be saved: %1").arg(error));
+    }
 }
 
 void TfmMain::itemExitClick()
 {
-    ExitRequested = true;
-    close();
+    RequestExit(ExitReporting::MessageBox);
 }
 
 void TfmMain::btnCloseClick()
 {
-    if (!Env.AskYesNo(this, ExitQuestion))
+    if (Env.AskYesNo(this, ExitQuestion))
+        RequestExit(ExitReporting::MessageBox);
+}
+
+void TfmMain::ExitOnRequest()
+{
+    RequestExit(ExitReporting::StandardError);
+}
+
+void TfmMain::RequestExit(ExitReporting reporting)
+{
+    if (ShuttingDown) {
+        // The exit path is already waiting on a message box; nobody may be there to close it.
+        if (reporting == ExitReporting::StandardError)
+            emit ExitCompleted();
         return;
+    }
     ExitRequested = true;
+    Reporting = reporting;
     close();
 }
 
@@ -931,26 +989,50 @@ void TfmMain::closeEvent(QCloseEvent* event)
     Prefs.Left = frame.left();
     Prefs.Width = frame.width();
     Prefs.Height = frame.height();
-    SaveSettingsReporting();
 
     if (!ExitRequested) {
+        SaveSettingsReporting();
         event->ignore();
         HideToTray();
         return;
     }
     event->accept();
+    ShutDown();
+}
+
+void TfmMain::ShutDown()
+{
+    ShuttingDown = true;
     tmrSecTimer.stop();
     tmrAnim.stop();
+
+    // The session record first: it is what a user would miss most if the program were killed
+    // while the other files are written.
+    QStringList failures;
+    const auto step = [&failures](const std::function<bool(QString*)>& write) {
+        QString error;
+        try {
+            if (!write(&error))
+                failures << error;
+        } catch (const std::exception& exception) {
+            failures << QString::fromLocal8Bit(exception.what());
+        }
+    };
     if (Recorder.Logging()) {
-        Recorder.StopSession(Env.Now());
+        step([this](QString* error) { return Recorder.StopSession(Env.Now(), error); });
         lblDuration->setText(QStringLiteral("00:00"));
     }
-    QString error;
-    if (!Quota.SaveQuotaFile(QuotaFilePath(), &error))
-        ReportFileError(error);
+    step([this](QString* error) { return Quota.SaveQuotaFile(QuotaFilePath(), error); });
+    step([this](QString* error) { return Store.SaveSettings(Prefs, error); });
     Env.Tray().SetVisible(false);
+
+    ExitStatus = failures.isEmpty() ? 0 : 1;
+    for (const QString& failure : std::as_const(failures))
+        std::fprintf(stderr, "tallybird: %s\n", qPrintable(failure));
+    if (!failures.isEmpty() && Reporting == ExitReporting::MessageBox)
+        Env.ShowMessage(this, QStringLiteral("Tallybird could not save everything before it ended:\n\n") +
+                                  failures.join(u'\n'));
     emit ExitCompleted();
-    QCoreApplication::quit();
 }
 
 void TfmMain::contextMenuEvent(QContextMenuEvent* event)

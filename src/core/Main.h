@@ -13,11 +13,14 @@
 #include "TrafficGraph.h"
 #include "TransferCounter.h"
 #include "TransferQuota.h"
+#include "WriteFailureNotices.h"
 
 #include <QImage>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+
+#include <functional>
 
 class Environment;
 class GradientLabel;
@@ -56,9 +59,15 @@ public:
     void HideToTray();
     bool HiddenToTray() const { return HiddenInTray; }
 
-    // The exit commands: "E&xit" ends at once, the close button asks first.
+    // The exit commands: "E&xit" ends at once, the close button asks first. Both tell in a
+    // message box what could not be saved.
     void itemExitClick();
     void btnCloseClick();
+    // The exit that nobody watches (SIGTERM, SIGINT, the end of the desktop session): what
+    // could not be saved goes to standard error, and nothing waits on the user.
+    void ExitOnRequest();
+    // 0 after an exit that saved everything, 1 when a file could not be written.
+    int ExitCode() const { return ExitStatus; }
 
     void btnResetTotalRxClick();
     void btnResetTotalTxClick();
@@ -104,7 +113,8 @@ public:
 signals:
     // The automatic update check falls due (minute 20 of an online run).
     void UpdateCheckDue();
-    // The exit path has run: settings written, window closed.
+    // The program is to end now, with ExitCode(): the exit path has run, or a second request to
+    // end came while it waited on a message box.
     void ExitCompleted();
 
 protected:
@@ -135,7 +145,13 @@ private:
     void RefreshQuota();
     void CheckQuota();
     void StartAnimation();
-    void ReportFileError(const QString& text);
+    void StartupStep(const QString& what, const std::function<void()>& step);
+    void ShowStartupProblems();
+    // Tells a failed write of the tick once in the ticker, until the file is written again.
+    void NoteWrite(const QString& headline, const QString& path, bool written, const QString& error);
+    enum class ExitReporting { MessageBox, StandardError };
+    void RequestExit(ExitReporting reporting);
+    void ShutDown();
 
     void RedrawTrafficGraph();
     void UpdateRateDisplays();
@@ -180,7 +196,13 @@ private:
     bool ExitRequested = false;
     bool HiddenInTray = false;
     bool IsOnline = false;
-    bool FileErrorReported = false;
+    bool SettingsErrorReported = false;
+    bool ShuttingDown = false;
+    ExitReporting Reporting = ExitReporting::MessageBox;
+    int ExitStatus = 0;
+    // Problems found while the window was created, shown once the event loop runs.
+    QStringList StartupProblems;
+    WriteFailureNotices WriteFailures;
     bool FirstPaintDone = false;
     int ShownPanel = PanelTime;
 

@@ -5,6 +5,9 @@
 #include <QFileDevice>
 #include <QSaveFile>
 
+#include <filesystem>
+#include <system_error>
+
 bool WriteAll(QFileDevice& file, QByteArrayView data)
 {
     // A short write carries no reason; the next call fails with the system's one.
@@ -37,4 +40,19 @@ QString FileErrorText(const QFileDevice& file)
                                ? QStringLiteral("the system stopped the write short without a reason")
                                : file.errorString();
     return QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(file.fileName()), reason);
+}
+
+bool CreateFolder(const QString& path, QString* error)
+{
+    // std::filesystem keeps the system's reason, which QDir::mkpath drops.
+    std::error_code code;
+    const std::filesystem::path folder(path.toStdU16String());
+    std::filesystem::create_directories(folder, code);
+    if (!code && std::filesystem::is_directory(folder, code))
+        return true;
+    if (!code)
+        code = std::make_error_code(std::errc::not_a_directory);
+    if (error)
+        *error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(code.message()));
+    return false;
 }

@@ -18,3 +18,6 @@ bool WriteWholeFile(const QString& path, QByteArrayView contents, QString* error
 
 // "path: reason" for a failed operation on file, the reason in the system's words.
 QString FileErrorText(const QFileDevice& file);
+
+// Creates the folder and any missing parents; false with "path: reason" in error when it cannot.
+bool CreateFolder(const QString& path, QString* error = nullptr);

@@ -94,7 +94,7 @@ void RouteTerminationSignals(TfmMain& window)
     QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window] {
         char byte;
         [[maybe_unused]] const ssize_t read = ::read(SignalPipe[0], &byte, 1);
-        window.itemExitClick();
+        window.ExitOnRequest();
     });
     struct sigaction action = {};
     action.sa_handler = OnTerminationSignal;
@@ -134,13 +134,14 @@ int main(int argc, char* argv[])
 
     TfmMain window(environment);
     QObject::connect(&instance, &SingleInstance::ActivationRequested, &window, &TfmMain::ShowMainWindow);
+    QObject::connect(&window, &TfmMain::ExitCompleted, &app, [&window] { QCoreApplication::exit(window.ExitCode()); });
 
 #ifdef Q_OS_UNIX
     RouteTerminationSignals(window);
 #endif
     // The end of the desktop session saves what Exit would save.
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &window,
-                     [&window](QSessionManager&) { window.itemExitClick(); });
+                     [&window](QSessionManager&) { window.ExitOnRequest(); });
 
     window.ShowAtStart();
     return app.exec();

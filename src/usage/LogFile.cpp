@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "LogFile.h"
 
+#include "SafeWrite.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
@@ -56,10 +58,14 @@ void WriteShortString(TAccessLog::Bytes& record, int offset, const QString& text
     std::memcpy(record.data() + offset + 1, bytes.constData(), size_t(bytes.size()));
 }
 
+LogFileError Error(const QString& text)
+{
+    return LogFileError(text.toLocal8Bit().toStdString());
+}
+
 LogFileError Error(const QFileDevice& file)
 {
-    return LogFileError(
-        QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(file.fileName()), file.errorString()).toStdString());
+    return Error(FileErrorText(file));
 }
 
 } // namespace
@@ -155,13 +161,6 @@ TAccessLog& RecordList::CreateRecord()
     return *Records.emplace_back(std::move(record));
 }
 
-void RecordList::Destroy(const TAccessLog* record)
-{
-    const auto it = std::find_if(Records.begin(), Records.end(), [record](const auto& r) { return r.get() == record; });
-    if (it != Records.end())
-        Records.erase(it);
-}
-
 void RecordList::ClearRecords()
 {
     Records.clear();
@@ -173,10 +172,19 @@ void RecordList::StartRecord(TAccessLog& record, double now)
     AppendRecord(record);
 }
 
-void RecordList::FinishRecord(TAccessLog& record, double now)
+bool RecordList::FinishRecord(TAccessLog& record, double now, QString* error)
 {
     record.SetEndTime(now);
-    RewriteLastRecord(record);
+    if (record.FileIndex >= 0)
+        return RewriteLastRecord(record, error);
+    try {
+        AppendRecord(record);
+    } catch (const LogFileError& failure) {
+        if (error)
+            *error = QString::fromLocal8Bit(failure.what());
+        return false;
+    }
+    return true;
 }
 
 void RecordList::TouchNewest(double now)
@@ -185,21 +193,22 @@ void RecordList::TouchNewest(double now)
         newest->SetEndTime(now);
 }
 
-void RecordList::FinishNewest(double now)
+bool RecordList::FinishNewest(double now, QString* error)
 {
-    if (TAccessLog* newest = Newest())
-        FinishRecord(*newest, now);
+    TAccessLog* newest = Newest();
+    return !newest || FinishRecord(*newest, now, error);
 }
 
-void RecordList::LoadLog()
+QString RecordList::LoadLog()
 {
     QFile file(Path);
     if (!file.exists())
-        return;
+        return {};
     ClearRecords();
+    if (file.size() > MaxFileSize)
+        return MoveAside();
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         throw Error(file);
-    Records.reserve(size_t(file.size() / TAccessLog::Size));
 
     // Large blocks keep a long history quick to load; a partial record carries over to the
     // next block, and one left at the end of the file is ignored.
@@ -213,49 +222,106 @@ void RecordList::LoadLog()
             break;
         filled += read;
         const qint64 whole = filled / TAccessLog::Size * TAccessLog::Size;
-        for (qint64 offset = 0; offset < whole; offset += TAccessLog::Size)
-            std::memcpy(CreateRecord().Record.data(), block.constData() + offset, TAccessLog::Size);
+        for (qint64 offset = 0; offset < whole; offset += TAccessLog::Size) {
+            TAccessLog& record = CreateRecord();
+            std::memcpy(record.Record.data(), block.constData() + offset, TAccessLog::Size);
+            record.FileIndex = RecordCount() - 1;
+        }
         filled -= whole;
         std::memmove(block.data(), block.constData() + whole, size_t(filled));
     }
+    return {};
+}
+
+QString RecordList::MoveAside()
+{
+    QString aside = Path + QStringLiteral(".bad");
+    for (int n = 1; QFile::exists(aside); ++n)
+        aside = Path + QStringLiteral(".bad.") + QString::number(n);
+    QFile file(Path);
+    if (!file.rename(aside))
+        throw Error(QStringLiteral("%1 cannot be moved aside as %2: %3")
+                        .arg(QDir::toNativeSeparators(Path), QDir::toNativeSeparators(aside), file.errorString()));
+    return aside;
 }
 
 void RecordList::AppendRecord(const TAccessLog& record)
 {
+    // Records before this one that never reached the file go first, so the file keeps the
+    // list's order.
+    const auto first = std::find_if(Records.begin(), Records.end(), [](const auto& r) { return r->FileIndex < 0; });
+    const auto last = std::find_if(first, Records.end(), [&](const auto& r) { return r.get() == &record; });
+    if (last == Records.end())
+        return;
+
     QFile file(Path);
     if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
         throw Error(file);
-    if (!file.seek(file.size() / TAccessLog::Size * TAccessLog::Size))
-        throw Error(file);
-    if (file.write(record.Record.data(), TAccessLog::Size) != TAccessLog::Size)
-        throw Error(file);
+    for (auto it = first; it != last + 1; ++it) {
+        const qint64 boundary = file.size() / TAccessLog::Size * TAccessLog::Size;
+        if (!file.seek(boundary))
+            throw Error(file);
+        if (!WriteAll(file, QByteArrayView((*it)->Record.data(), TAccessLog::Size))) {
+            const LogFileError error = Error(file);
+            // Part of a record would be read as the start of the next one.
+            file.resize(boundary);
+            throw error;
+        }
+        (*it)->FileIndex = boundary / TAccessLog::Size;
+    }
 }
 
-void RecordList::RewriteLastRecord(const TAccessLog& record) noexcept
+bool RecordList::RewriteLastRecord(const TAccessLog& record, QString* error)
 {
     QFile file(Path);
-    if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
-        return;
-    const qint64 count = file.size() / TAccessLog::Size;
-    if (count == 0 || !file.seek((count - 1) * TAccessLog::Size))
-        return;
-    file.write(record.Record.data(), TAccessLog::Size);
+    const qint64 place = record.FileIndex * TAccessLog::Size;
+    const bool written = file.open(QIODevice::ReadWrite | QIODevice::Unbuffered) &&
+                         (record.FileIndex < 0 || file.size() < place + TAccessLog::Size ||
+                          (file.seek(place) && WriteAll(file, QByteArrayView(record.Record.data(), TAccessLog::Size))));
+    if (!written && error)
+        *error = FileErrorText(file);
+    return written;
 }
 
 void RecordList::RewriteLog()
 {
-    QSaveFile file(Path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw Error(file);
-    for (const auto& record : Records) {
-        if (file.write(record->Record.data(), TAccessLog::Size) != TAccessLog::Size)
-            throw Error(file);
-    }
-    if (!file.commit())
-        throw Error(file);
+    WriteRecordsExcept(nullptr);
 }
 
-void RecordList::DeleteLogFile()
+void RecordList::DeleteRecord(const TAccessLog* record)
 {
-    QFile::remove(Path);
+    const auto it = std::find_if(Records.begin(), Records.end(), [record](const auto& r) { return r.get() == record; });
+    if (it == Records.end())
+        return;
+    WriteRecordsExcept(record);
+    Records.erase(it);
+}
+
+void RecordList::WriteRecordsExcept(const TAccessLog* leftOut)
+{
+    QByteArray contents;
+    contents.reserve(qsizetype(Records.size()) * TAccessLog::Size);
+    for (const auto& record : Records) {
+        if (record.get() != leftOut)
+            contents.append(record->Record.data(), TAccessLog::Size);
+    }
+    QString error;
+    if (!WriteWholeFile(Path, contents, &error))
+        throw Error(error);
+    qint64 index = 0;
+    for (const auto& record : Records)
+        record->FileIndex = record.get() == leftOut ? -1 : index++;
+}
+
+bool RecordList::DeleteLogFile(QString* error)
+{
+    QFile file(Path);
+    if (!file.exists() || file.remove()) {
+        for (const auto& record : Records)
+            record->FileIndex = -1;
+        return true;
+    }
+    if (error)
+        *error = FileErrorText(file);
+    return false;
 }

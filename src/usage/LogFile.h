@@ -48,14 +48,20 @@ public:
 private:
     friend class RecordList;
     Bytes Record{};
+    // The record's place in the file, counted in records; -1 until it has reached the file.
+    qint64 FileIndex = -1;
 };
 
 // The session log "atblogn.log" and every record of it in memory, oldest first. The newest
-// record is the session in progress and the last record of the file. The file is opened and
-// closed within each operation.
+// record is the session in progress. Each record knows its place in the file and is only ever
+// written there; a record that could not be appended stays in the list and is appended at the
+// next write, so a failed write never lands on an earlier session's bytes. The file is opened
+// and closed within each operation.
 class RecordList {
 public:
     static inline const QString FileName = QStringLiteral("atblogn.log");
+    // Ten million sessions: a larger file cannot be a real log.
+    static constexpr qint64 MaxFileSize = qint64(1) << 30;
 
     // dataFolder ends with a separator.
     explicit RecordList(const QString& dataFolder);
@@ -68,33 +74,46 @@ public:
 
     // A zero-filled record taking the run's next Id, appended to the list.
     TAccessLog& CreateRecord();
-    // Removes the record from the list and frees it.
-    void Destroy(const TAccessLog* record);
     // Frees every record; the Ids go on counting.
     void ClearRecords();
 
-    // StartTime = now, then the record is appended to the file. Throws LogFileError.
+    // StartTime = now, then the record is appended to the file. Throws LogFileError; the record
+    // then waits for the next write.
     void StartRecord(TAccessLog& record, double now);
-    // EndTime = now, then the file's last record is rewritten; never fails loudly.
-    void FinishRecord(TAccessLog& record, double now);
+    // EndTime = now, then the record is written at its place in the file, or appended when it
+    // has not reached the file yet. False with the reason when the file could not be written.
+    bool FinishRecord(TAccessLog& record, double now, QString* error = nullptr);
     // The newest record's EndTime = now, in memory only.
     void TouchNewest(double now);
     // FinishRecord on the newest record, if any.
-    void FinishNewest(double now);
+    bool FinishNewest(double now, QString* error = nullptr);
 
     // Replaces the list with the file's whole records; a missing file leaves the list as it is.
-    // Throws LogFileError; records read before the error stay.
-    void LoadLog();
-    // Writes the record at the last whole-record boundary, over any partial record. Throws.
+    // A file larger than MaxFileSize is renamed aside whole, as "atblogn.log.bad" (".bad.1",
+    // ".bad.2", ... when taken), the list is emptied and the new name returned; otherwise the
+    // result is empty. Throws LogFileError; records read before the error stay.
+    QString LoadLog();
+    // Appends every record up to and including this one that has not reached the file yet, each
+    // at the last whole-record boundary, over any partial record. A failed write is cut back to
+    // that boundary and throws LogFileError.
     void AppendRecord(const TAccessLog& record);
-    // Writes the record over the file's last whole record; failures are swallowed.
-    void RewriteLastRecord(const TAccessLog& record) noexcept;
-    // Writes every record anew, through a temporary file renamed over the old one. Throws.
+    // Writes a record that has reached the file over its own place. Nothing is written when the
+    // file no longer reaches that place (it was deleted meanwhile). False with the reason when
+    // the write fails.
+    bool RewriteLastRecord(const TAccessLog& record, QString* error = nullptr);
+    // Writes every record anew, through a temporary file renamed over the old one: on failure
+    // the old file stays whole. Throws LogFileError.
     void RewriteLog();
-    // Deletes the file; a failure is ignored.
-    void DeleteLogFile();
+    // Rewrites the file without the record, then frees it; when the file cannot be written the
+    // record stays in the list and in the file. Throws LogFileError.
+    void DeleteRecord(const TAccessLog* record);
+    // Deletes the file; false with the reason when it exists and cannot be deleted.
+    bool DeleteLogFile(QString* error = nullptr);
 
 private:
+    void WriteRecordsExcept(const TAccessLog* leftOut);
+    QString MoveAside();
+
     QString Path;
     std::vector<std::unique_ptr<TAccessLog>> Records;
     qint32 NextRecordId = 0;

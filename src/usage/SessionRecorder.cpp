@@ -21,35 +21,48 @@ void SessionRecorder::StartSession(const QDateTime& now)
     Records.StartRecord(*Current, ToDateTimeValue(now));
 }
 
-void SessionRecorder::StopSession(const QDateTime& now)
+bool SessionRecorder::StopSession(const QDateTime& now, QString* error)
 {
     if (!Current)
-        return;
+        return true;
     Current->SetBytesReceived(Totals.SessionRx);
     Current->SetBytesSent(Totals.SessionTx);
-    Records.FinishRecord(*Current, ToDateTimeValue(now));
+    return Records.FinishRecord(*Current, ToDateTimeValue(now), error);
 }
 
-double SessionRecorder::Tick(const QDateTime& now, const QString& localAddress, const QString& publicAddress,
-                             bool periodicWrite)
+SessionTick SessionRecorder::Tick(const QDateTime& now, const QString& localAddress, const QString& publicAddress,
+                                  bool periodicWrite)
 {
+    SessionTick result;
     if (!Current)
-        return 0;
+        return result;
     // A record that has not been through a tick yet (EndTime 0) never counts as another day.
-    if (Current->EndTime() != 0 && FromDateTimeValue(Current->EndTime()).date() != now.date()) {
-        StopSession(now);
-        StartSession(now);
-    }
+    if (Current->EndTime() != 0 && FromDateTimeValue(Current->EndTime()).date() != now.date())
+        ChangeDay(now, result);
     Current->SetBytesReceived(Totals.SessionRx);
     Current->SetBytesSent(Totals.SessionTx);
     Current->SetLocalIP(localAddress);
     Current->SetRemoteIP(publicAddress);
-    const double duration = Current->EndTime() - Current->StartTime();
+    result.Duration = Current->EndTime() - Current->StartTime();
     const double nowValue = ToDateTimeValue(now);
     Records.TouchNewest(nowValue);
-    if (periodicWrite)
-        Records.FinishNewest(nowValue);
-    return duration;
+    if (periodicWrite) {
+        QString error;
+        result.Note(Records.FinishNewest(nowValue, &error), error);
+    }
+    return result;
+}
+
+void SessionRecorder::ChangeDay(const QDateTime& now, SessionTick& result)
+{
+    QString error;
+    result.Note(StopSession(now, &error), error);
+    try {
+        StartSession(now);
+        result.Note(true, {});
+    } catch (const LogFileError& failure) {
+        result.Note(false, QString::fromLocal8Bit(failure.what()));
+    }
 }
 
 void SessionRecorder::ResetTimer(const QDateTime& now)
@@ -63,28 +76,21 @@ void SessionRecorder::DeleteRecord(int index, const QDateTime& now)
     const TAccessLog* record = Records.RecordAt(index);
     if (!record)
         return;
-    if (record != Current) {
-        Records.Destroy(record);
-        Records.RewriteLog();
-        return;
-    }
-    Current = nullptr;
-    Records.Destroy(record);
-    // The new session opens even when the rewrite fails, so the tick always has a record.
-    try {
-        Records.RewriteLog();
-    } catch (...) {
+    const bool inProgress = record == Current;
+    Records.DeleteRecord(record);
+    if (inProgress) {
+        Current = nullptr;
         StartSession(now);
-        throw;
     }
-    StartSession(now);
 }
 
 void SessionRecorder::Clear(const QDateTime& now)
 {
+    QString error;
+    if (!Records.DeleteLogFile(&error))
+        throw LogFileError(error.toLocal8Bit().toStdString());
     Current = nullptr;
     Records.ClearRecords();
-    Records.DeleteLogFile();
     StartSession(now);
 }
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FakeEnvironment.h"
-#include "WindowDriver.h"
 #include "Main.h"
 #include "SkinArt.h"
 #include "Ticker.h"
+#include "WindowDriver.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -296,19 +296,20 @@ void TestMain::CloseWithoutNotificationAreaMinimises()
 
 void TestMain::ExitCommands_data()
 {
-    QTest::addColumn<bool>("useMenu");
+    QTest::addColumn<QString>("command");
     QTest::addColumn<QList<bool>>("answers");
     QTest::addColumn<bool>("exits");
     QTest::addColumn<int>("questions");
 
-    QTest::newRow("E&xit asks nothing") << true << QList<bool>{} << true << 0;
-    QTest::newRow("close button, Yes") << false << QList<bool>{true} << true << 1;
-    QTest::newRow("close button, No") << false << QList<bool>{false} << false << 1;
+    QTest::newRow("E&xit asks nothing") << "menu" << QList<bool>{} << true << 0;
+    QTest::newRow("close button, Yes") << "button" << QList<bool>{true} << true << 1;
+    QTest::newRow("close button, No") << "button" << QList<bool>{false} << false << 1;
+    QTest::newRow("SIGTERM asks nothing") << "signal" << QList<bool>{} << true << 0;
 }
 
 void TestMain::ExitCommands()
 {
-    QFETCH(bool, useMenu);
+    QFETCH(QString, command);
     QFETCH(QList<bool>, answers);
     QFETCH(bool, exits);
     QFETCH(int, questions);
@@ -317,10 +318,12 @@ void TestMain::ExitCommands()
     env.Answers = answers;
     auto window = Started(env);
     QSignalSpy exited(window.get(), &TfmMain::ExitCompleted);
-    if (useMenu)
+    if (command == u"menu")
         window->itemExitClick();
-    else
+    else if (command == u"button")
         window->btnCloseClick();
+    else
+        window->ExitOnRequest();
 
     QCOMPARE(env.Questions.size(), questions);
     if (questions > 0)
@@ -328,6 +331,8 @@ void TestMain::ExitCommands()
     QCOMPARE(exited.size(), exits ? 1 : 0);
     QCOMPARE(window->isVisible(), !exits);
     QCOMPARE(QFile::exists(env.SettingsPath()), exits);
+    QCOMPARE(window->ExitCode(), 0);
+    QVERIFY(env.Messages.isEmpty());
     QVERIFY(!env.TrayArea.Visible);
 }
 
@@ -374,6 +379,8 @@ void TestMain::RestoresStoredPosition_data()
     QTest::newRow("Left 0 is not restored") << "Top=120\nLeft=0\nWidth=395\nHeight=568\n" << QPoint(500, 200);
     QTest::newRow("Width 0 is not restored") << "Top=120\nLeft=80\nHeight=568\n" << QPoint(500, 200);
     QTest::newRow("off every screen") << "Top=5000\nLeft=-9000\nWidth=395\nHeight=568\n" << QPoint(-1, -1);
+    QTest::newRow("largest numbers") << "Top=2147483647\nLeft=2147483647\nWidth=395\nHeight=568\n" << QPoint(-1, -1);
+    QTest::newRow("smallest numbers") << "Top=-2147483648\nLeft=-2147483648\nWidth=395\nHeight=568\n" << QPoint(-1, -1);
 }
 
 void TestMain::RestoresStoredPosition()
@@ -436,13 +443,31 @@ void TestMain::UnwritableDataFolderReportedOnce()
     blocker.close();
 
     env.Table.Script({Reading({Row(2, 1000, 0)}), Reading({Row(2, 2024, 0)})});
-    auto window = Started(env);
+    TfmMain window(env);
+    window.ShowAtStart();
+    // A box opened before the event loop runs would block the start with no tick and no
+    // way for SIGTERM to end the program.
+    QVERIFY(env.Messages.isEmpty());
+    QCoreApplication::sendPostedEvents(&window, QEvent::MetaCall);
     QCOMPARE(env.Messages.size(), 1);
-    window->close();
-    window->close();
-    QCOMPARE(env.Messages.size(), 1);
-    RunTicks(*window, 2);
-    QCOMPARE(window->Rates().SessionRx, 1024);
+    const QString folder = QDir::toNativeSeparators(env.DataFolder());
+    QVERIFY2(env.Messages.first().startsWith(QStringLiteral("The data folder cannot be created: ") + folder +
+                                             QStringLiteral(": Not a directory")),
+             qPrintable(env.Messages.first()));
+    QVERIFY2(env.Messages.first().contains(QStringLiteral("The session could not be written to the log: ") + folder),
+             qPrintable(env.Messages.first()));
+
+    // The settings are written at every hide to the tray; their failure is told once.
+    window.close();
+    window.close();
+    QCOMPARE(env.Messages.size(), 2);
+    QVERIFY2(env.Messages.last().startsWith(QStringLiteral("The settings could not be saved: ")) &&
+                 env.Messages.last().endsWith(folder + QStringLiteral("Tallybird.ini: Not a directory")),
+             qPrintable(env.Messages.last()));
+    while (window.StartupRunning())
+        window.tmrAnimTimer();
+    RunTicks(window, 2);
+    QCOMPARE(window.Rates().SessionRx, 1024);
 }
 
 void TestMain::PanelSwitching_data()

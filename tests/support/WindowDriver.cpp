@@ -4,6 +4,7 @@
 #include "FakeEnvironment.h"
 #include "Main.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -12,6 +13,8 @@ std::unique_ptr<TfmMain> Started(FakeEnvironment& env)
 {
     auto window = std::make_unique<TfmMain>(env);
     window->ShowAtStart();
+    // What the event loop would run first: the start-up problems' message box.
+    QCoreApplication::sendPostedEvents(window.get(), QEvent::MetaCall);
     while (window->StartupRunning())
         window->tmrAnimTimer();
     return window;

@@ -10,7 +10,8 @@ class TfmMain;
 
 // Drives the main window as the timers would, without waiting for them.
 
-// A window past its start-up animation, shown (or in the tray, as its settings say).
+// A window past its start-up animation, shown (or in the tray, as its settings say), with its
+// start-up problems told.
 std::unique_ptr<TfmMain> Started(FakeEnvironment& env);
 
 // Ticks with the fake clock standing still.

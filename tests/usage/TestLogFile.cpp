@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "FileSizeLimit.h"
 #include "LogFile.h"
 
 #include <QDir>
@@ -69,7 +70,7 @@ QByteArray ReadFile(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-enum class Operation { LoadLog, AppendRecord, RewriteLog };
+enum class Operation { LoadLog, AppendRecord, RewriteLog, DeleteRecord };
 
 } // namespace
 
@@ -88,8 +89,12 @@ private slots:
     void WholeRecordsOnly_data();
     void WholeRecordsOnly();
     void SessionUpdates();
-    void RewriteLastRecord_data();
-    void RewriteLastRecord();
+    void WrittenOnlyAtItsOwnPlace_data();
+    void WrittenOnlyAtItsOwnPlace();
+    void FailedAppendIsCutBackAndRetried();
+    void FailedDeleteKeepsFileAndList();
+    void OversizedLogMovedAside_data();
+    void OversizedLogMovedAside();
     void ReservedBytesSurviveRewriteLog();
 
     void IdsAfterLoading_data();
@@ -104,6 +109,7 @@ private slots:
 
     void FileErrors_data();
     void FileErrors();
+    void FinishReportsItsFailure();
 
 private:
     std::optional<QTemporaryDir> Dir;
@@ -168,6 +174,7 @@ void TestLogFile::FirstSessionRecord()
     QCOMPARE(list.RecordAt(0), &kept);
     QVERIFY(!QFile::exists(LogPath()));
 
+    list.ClearRecords();
     list.StartRecord(list.CreateRecord(), 45000.5);
     QByteArray expected(Size, '\0');
     expected.replace(0, 16, QByteArray::fromHex("01000000000000000000000010f9e540"));
@@ -230,38 +237,130 @@ void TestLogFile::SessionUpdates()
     QCOMPARE(ReadFile(LogPath()), Bytes(first) + Bytes(session));
 }
 
-void TestLogFile::RewriteLastRecord_data()
+void TestLogFile::WrittenOnlyAtItsOwnPlace_data()
 {
-    QTest::addColumn<bool>("deleted");
     QTest::addColumn<QByteArray>("file");
-    QTest::addColumn<int>("rewrittenAt");
+    QTest::addColumn<bool>("loaded");   // the record finished is the file's last, else a new one
+    QTest::addColumn<bool>("deleted");  // the file is deleted behind the list's back first
+    QTest::addColumn<int>("writtenAt"); // -1: nowhere
 
-    QTest::newRow("just deleted") << true << QByteArray() << -1;
-    QTest::newRow("empty") << false << QByteArray() << -1;
-    QTest::newRow("partial record only") << false << LogBytes({}, 50) << -1;
-    QTest::newRow("one record") << false << LogBytes({1}) << 0;
-    QTest::newRow("two records and a partial") << false << LogBytes({1, 2}, 52) << 104;
+    QTest::newRow("loaded record, over itself") << LogBytes({1, 2}) << true << false << 104;
+    QTest::newRow("loaded record, a partial record behind it") << LogBytes({1, 2}, 52) << true << false << 104;
+    // A record that never reached the file must not land on the previous session's bytes.
+    QTest::newRow("new record, appended") << LogBytes({1}) << false << false << 104;
+    QTest::newRow("new record over a partial record") << LogBytes({1}, 50) << false << false << 104;
+    QTest::newRow("new record, empty file") << QByteArray() << false << false << 0;
+    QTest::newRow("file deleted meanwhile: nothing written") << LogBytes({1, 2}) << true << true << -1;
 }
 
-void TestLogFile::RewriteLastRecord()
+void TestLogFile::WrittenOnlyAtItsOwnPlace()
 {
-    QFETCH(bool, deleted);
     QFETCH(QByteArray, file);
-    QFETCH(int, rewrittenAt);
+    QFETCH(bool, loaded);
+    QFETCH(bool, deleted);
+    QFETCH(int, writtenAt);
 
-    RecordList list(Folder());
     WriteFile(LogPath(), file);
+    RecordList list(Folder());
+    list.LoadLog();
+    TAccessLog& record = loaded ? *list.Newest() : list.CreateRecord();
     if (deleted)
-        list.DeleteLogFile();
-    QCOMPARE(QFile::exists(LogPath()), !deleted);
+        QVERIFY(QFile::remove(LogPath()));
+    record.SetBytesReceived(777);
+    QVERIFY(list.FinishRecord(record, 45000.75));
 
-    TAccessLog& record = list.CreateRecord();
-    list.FinishRecord(record, 45000.75);
-    QByteArray expected = file;
-    if (rewrittenAt >= 0)
-        expected.replace(rewrittenAt, Size, Bytes(record));
-    QVERIFY(QFile::exists(LogPath()));
+    QByteArray expected = deleted ? QByteArray() : file;
+    if (writtenAt >= 0)
+        expected.replace(writtenAt, Size, Bytes(record));
     QCOMPARE(ReadFile(LogPath()), expected);
+}
+
+void TestLogFile::FailedAppendIsCutBackAndRetried()
+{
+    WriteFile(LogPath(), LogBytes({1, 2}));
+    RecordList list(Folder());
+    list.LoadLog();
+    TAccessLog& first = list.CreateRecord();
+    {
+        const FileSizeLimit full(2 * Size + 8);
+        try {
+            list.StartRecord(first, 45001.0);
+            QFAIL("the append did not fail");
+        } catch (const LogFileError& error) {
+            QVERIFY2(QString::fromLocal8Bit(error.what()).endsWith(QStringLiteral(": File too large")), error.what());
+        }
+        QCOMPARE(ReadFile(LogPath()), LogBytes({1, 2})); // the 8 bytes that fitted are gone again
+        QString error;
+        QVERIFY(!list.FinishNewest(45001.1, &error));
+        QVERIFY2(error.endsWith(QStringLiteral(": File too large")), qPrintable(error));
+        QCOMPARE(ReadFile(LogPath()), LogBytes({1, 2})); // the earlier session stays as it was
+    }
+    // The next session waits behind the first that never reached the file, and both go in order.
+    TAccessLog& second = list.CreateRecord();
+    list.StartRecord(second, 45002.0);
+    QCOMPARE(ReadFile(LogPath()), LogBytes({1, 2}) + Bytes(first) + Bytes(second));
+    first.SetBytesSent(99);
+    QVERIFY(list.FinishRecord(first, 45001.9));
+    QCOMPARE(ReadFile(LogPath()), LogBytes({1, 2}) + Bytes(first) + Bytes(second));
+}
+
+void TestLogFile::FailedDeleteKeepsFileAndList()
+{
+    const QByteArray file = LogBytes({1, 2, 3});
+    WriteFile(LogPath(), file);
+    RecordList list(Folder());
+    list.LoadLog();
+    {
+        // The new file would fit, but not beside the old one; a rename never needs room.
+        const FileSizeLimit full(Size);
+        QVERIFY_THROWS_EXCEPTION(LogFileError, list.DeleteRecord(list.RecordAt(0)));
+    }
+    QCOMPARE(list.RecordCount(), 3);
+    QCOMPARE(ReadFile(LogPath()), file);
+    QCOMPARE(QDir(Dir->path()).entryList(QDir::Files), QStringList{RecordList::FileName});
+
+    list.DeleteRecord(list.RecordAt(0));
+    QCOMPARE(ReadFile(LogPath()), LogBytes({2, 3}));
+    TAccessLog& next = list.CreateRecord();
+    list.StartRecord(next, 45003.0);
+    QVERIFY(list.FinishRecord(*list.RecordAt(0), 45003.5)); // written at its new place, 0
+    QCOMPARE(ReadFile(LogPath()), Bytes(*list.RecordAt(0)) + LogBytes({3}) + Bytes(next));
+}
+
+void TestLogFile::OversizedLogMovedAside_data()
+{
+    QTest::addColumn<QStringList>("taken");
+    QTest::addColumn<QString>("aside");
+
+    QTest::newRow("first time") << QStringList{} << "atblogn.log.bad";
+    QTest::newRow("bad taken") << QStringList{"atblogn.log.bad"} << "atblogn.log.bad.1";
+    QTest::newRow("bad and bad.1 taken") << QStringList{"atblogn.log.bad", "atblogn.log.bad.1"} << "atblogn.log.bad.2";
+}
+
+void TestLogFile::OversizedLogMovedAside()
+{
+    QFETCH(QStringList, taken);
+    QFETCH(QString, aside);
+
+    for (const QString& name : taken)
+        WriteFile(Folder() + name, "earlier");
+    {
+        // Sparse: no disk space is used, and the loader must not allocate by the file's size.
+        QFile huge(LogPath());
+        QVERIFY(huge.open(QIODevice::WriteOnly));
+        QVERIFY(huge.resize(RecordList::MaxFileSize + 1));
+    }
+    RecordList list(Folder());
+    list.CreateRecord();
+    QCOMPARE(list.LoadLog(), Folder() + aside);
+    QCOMPARE(list.RecordCount(), 0);
+    QVERIFY(!QFile::exists(LogPath()));
+    QCOMPARE(QFileInfo(Folder() + aside).size(), RecordList::MaxFileSize + 1);
+    for (const QString& name : taken)
+        QCOMPARE(ReadFile(Folder() + name), QByteArray("earlier"));
+
+    list.StartRecord(list.CreateRecord(), 45000.5);
+    QCOMPARE(QFileInfo(LogPath()).size(), Size);
 }
 
 void TestLogFile::ReservedBytesSurviveRewriteLog()
@@ -269,7 +368,7 @@ void TestLogFile::ReservedBytesSurviveRewriteLog()
     WriteFile(LogPath(), WithReserved(1) + WithReserved(2));
     RecordList list(Folder());
     list.LoadLog();
-    list.Destroy(list.RecordAt(0));
+    list.DeleteRecord(list.RecordAt(0));
     list.RecordAt(0)->SetBytesSent(0);
     list.CreateRecord();
     list.RewriteLog();
@@ -301,7 +400,7 @@ void TestLogFile::IdsAfterLoading()
     QList<TAccessLog*> expected;
     for (int i = 0; i < list.RecordCount(); ++i)
         expected.append(list.RecordAt(i));
-    list.Destroy(expected.takeAt(destroyed));
+    list.DeleteRecord(expected.takeAt(destroyed));
     QCOMPARE(list.RecordCount(), expected.size());
     for (int i = 0; i < list.RecordCount(); ++i)
         QCOMPARE(list.RecordAt(i), expected[i]);
@@ -398,6 +497,7 @@ void TestLogFile::FileErrors_data()
     QTest::newRow("load") << Operation::LoadLog;
     QTest::newRow("append") << Operation::AppendRecord;
     QTest::newRow("rewrite") << Operation::RewriteLog;
+    QTest::newRow("delete a record") << Operation::DeleteRecord;
 }
 
 void TestLogFile::FileErrors()
@@ -411,8 +511,7 @@ void TestLogFile::FileErrors()
     RecordList list(operation == Operation::LoadLog ? Folder() : blocker + u'/');
     if (operation == Operation::LoadLog)
         QVERIFY(QDir().mkdir(LogPath()));
-    list.CreateRecord();
-    const TAccessLog record;
+    TAccessLog& record = list.CreateRecord();
 
     try {
         switch (operation) {
@@ -425,13 +524,27 @@ void TestLogFile::FileErrors()
         case Operation::RewriteLog:
             list.RewriteLog();
             break;
+        case Operation::DeleteRecord:
+            list.DeleteRecord(&record);
+            break;
         }
         QFAIL("no error raised");
     } catch (const LogFileError& error) {
-        QVERIFY2(QString::fromStdString(error.what()).contains(QDir::toNativeSeparators(list.FilePath())),
+        QVERIFY2(QString::fromStdString(error.what()).startsWith(QDir::toNativeSeparators(list.FilePath()) + u':'),
                  error.what());
     }
-    list.RewriteLastRecord(record);
+}
+
+void TestLogFile::FinishReportsItsFailure()
+{
+    RecordList list(Folder());
+    TAccessLog& record = list.CreateRecord();
+    list.StartRecord(record, 45000.5);
+    QVERIFY(QFile::remove(LogPath()));
+    QVERIFY(QDir().mkdir(LogPath())); // the file cannot be opened any more
+    QString error;
+    QVERIFY(!list.FinishRecord(record, 45000.6, &error));
+    QVERIFY2(error.startsWith(QDir::toNativeSeparators(LogPath()) + u':'), qPrintable(error));
 }
 
 QTEST_GUILESS_MAIN(TestLogFile)

@@ -1,17 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FakeEnvironment.h"
+#include "FileSizeLimit.h"
 #include "Globals.h"
 #include "LogFile.h"
 #include "Main.h"
 #include "WindowDriver.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTreeView>
 
 #include <memory>
+#include <optional>
 
 class TestSessionRecording : public QObject {
     Q_OBJECT
@@ -30,6 +34,13 @@ private slots:
     void DeleteRows();
     void QuotaOfZeroReachedAtTheSixteenthTick();
     void QuotaButtonsAndFile();
+
+    void FailedWritesToldOnceInTheTicker();
+    void FailedAppendAtMidnightKeepsBothDays();
+    void FailedDeleteChangesNothing();
+    void ExitWithUnwritableSettings_data();
+    void ExitWithUnwritableSettings();
+    void OversizedLogMovedAsideAtStart();
 };
 
 namespace {
@@ -346,6 +357,157 @@ void TestSessionRecording::QuotaButtonsAndFile()
     QCOMPARE(Text(*restarted, "lblQuota"), QStringLiteral("12.0 GB"));
     RunSeconds(*restarted, env, 6);
     QCOMPARE(restarted->StatusTicker().Message(), QStringLiteral("Transfer Quota is Off"));
+}
+
+void TestSessionRecording::FailedWritesToldOnceInTheTicker()
+{
+    FakeEnvironment env;
+    auto window = Started(env);
+    RunSeconds(*window, env, 299);
+    QCOMPARE(window->StatusTicker().QueueLength(), 0);
+
+    // Every 301 ticks: failing, failing, written, failing again.
+    std::optional<FileSizeLimit> full(16);
+    RunSeconds(*window, env, 1);
+    QCOMPARE(window->StatusTicker().QueueLength(), 4);
+    RunSeconds(*window, env, 6);
+    QCOMPARE(window->StatusTicker().Message(), QStringLiteral("Session log not saved"));
+    RunSeconds(*window, env, 6);
+    QCOMPARE(window->StatusTicker().Message(), QStringLiteral("File too large"));
+    RunSeconds(*window, env, 6);
+    QCOMPARE(window->StatusTicker().Message(), QStringLiteral("Quota file not saved"));
+    RunSeconds(*window, env, 301 - 18);
+    QCOMPARE(window->StatusTicker().QueueLength(), 0); // the same failure is not told again
+    full.reset();
+    RunSeconds(*window, env, 301);
+    QCOMPARE(window->StatusTicker().QueueLength(), 0);
+    full.emplace(16);
+    RunSeconds(*window, env, 301);
+    QCOMPARE(window->StatusTicker().QueueLength(), 4);
+}
+
+void TestSessionRecording::FailedAppendAtMidnightKeepsBothDays()
+{
+    FakeEnvironment env;
+    env.Clock = QDateTime(QDate(2026, 12, 31), QTime(23, 59, 40));
+    ScriptTraffic(env, 40);
+    {
+        auto earlier = Started(env);
+        RunSeconds(*earlier, env, 2);
+        earlier->itemExitClick();
+    }
+    const QString path = env.DataFolder() + RecordList::FileName;
+    const QByteArray earlierRecord = [&] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    QCOMPARE(earlierRecord.size(), 104);
+
+    auto window = Started(env);
+    {
+        // Room for the records so far, none for the new day's.
+        const FileSizeLimit full(2 * 104);
+        RunSeconds(*window, env, 20); // midnight falls in the 18th tick
+        QCOMPARE(window->Records().RecordCount(), 3);
+        QCOMPARE(FileSize(path), 2 * 104);
+        QCOMPARE(window->StatusTicker().QueueLength(), 2);
+    }
+    RunSeconds(*window, env, 2);
+    window->ExitOnRequest();
+    QCOMPARE(window->ExitCode(), 0);
+
+    const auto log = LoadedLog(env);
+    QCOMPARE(log->RecordCount(), 3);
+    QCOMPARE(QByteArray(log->RecordAt(0)->Data().data(), 104), earlierRecord);
+    const QDateTime midnight(QDate(2027, 1, 1), QTime(0, 0));
+    QCOMPARE(FromDateTimeValue(log->RecordAt(1)->EndTime()), midnight);
+    QCOMPARE(log->RecordAt(1)->BytesReceived(), 17 * RxPerTick);
+    QCOMPARE(FromDateTimeValue(log->RecordAt(2)->StartTime()), midnight);
+    QCOMPARE(FromDateTimeValue(log->RecordAt(2)->EndTime()), env.Clock);
+    QCOMPARE(log->RecordAt(2)->BytesReceived(), 4 * RxPerTick);
+}
+
+void TestSessionRecording::FailedDeleteChangesNothing()
+{
+    FakeEnvironment env;
+    for (int run = 0; run < 3; ++run) {
+        auto earlier = Started(env);
+        earlier->itemExitClick();
+    }
+    const QString path = env.DataFolder() + RecordList::FileName;
+    auto window = Started(env);
+    auto* list = window->findChild<QTreeView*>(QStringLiteral("lvLog"));
+    list->selectionModel()->select(list->model()->index(0, 0),
+                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    env.Answers = {true};
+    {
+        const FileSizeLimit full(104);
+        Click(*window, "btnDelete");
+    }
+    QCOMPARE(env.Messages.size(), 1);
+    QVERIFY2(env.Messages.first().startsWith(QStringLiteral("The log entry could not be deleted: ")) &&
+                 env.Messages.first().endsWith(QStringLiteral(": File too large")),
+             qPrintable(env.Messages.first()));
+    QCOMPARE(RowCount(*window), 4);
+    QCOMPARE(window->Records().RecordCount(), 4);
+    QCOMPARE(FileSize(path), 4 * 104);
+}
+
+void TestSessionRecording::ExitWithUnwritableSettings_data()
+{
+    QTest::addColumn<bool>("watched"); // "E&xit", with a box; else SIGTERM, told on standard error
+    QTest::newRow("E&xit") << true;
+    QTest::newRow("SIGTERM") << false;
+}
+
+void TestSessionRecording::ExitWithUnwritableSettings()
+{
+    QFETCH(bool, watched);
+
+    FakeEnvironment env;
+    QVERIFY(QDir().mkpath(env.SettingsPath())); // a folder where the settings file should be
+    ScriptTraffic(env, 10);
+    auto window = Started(env);
+    RunSeconds(*window, env, 10);
+    QSignalSpy exited(window.get(), &TfmMain::ExitCompleted);
+    if (watched)
+        window->itemExitClick();
+    else
+        window->ExitOnRequest();
+
+    QCOMPARE(exited.size(), 1);
+    QCOMPARE(window->ExitCode(), 1);
+    QCOMPARE(env.Messages.size(), watched ? 1 : 0);
+    if (watched)
+        QVERIFY2(env.Messages.first().contains(QDir::toNativeSeparators(env.SettingsPath())),
+                 qPrintable(env.Messages.first()));
+    // What could be saved was saved, the session record first.
+    const auto log = LoadedLog(env);
+    QCOMPARE(FromDateTimeValue(log->RecordAt(0)->EndTime()), env.Clock);
+    QCOMPARE(log->RecordAt(0)->BytesReceived(), 9 * RxPerTick);
+    QVERIFY(QFile::exists(env.DataFolder() + TransferQuota::FileName));
+}
+
+void TestSessionRecording::OversizedLogMovedAsideAtStart()
+{
+    FakeEnvironment env;
+    QVERIFY(QDir().mkpath(env.DataFolder()));
+    const QString path = env.DataFolder() + RecordList::FileName;
+    {
+        QFile huge(path);
+        QVERIFY(huge.open(QIODevice::WriteOnly));
+        QVERIFY(huge.resize(RecordList::MaxFileSize + 1));
+    }
+    ScriptTraffic(env, 3);
+    auto window = Started(env);
+    QCOMPARE(env.Messages.size(), 1);
+    QVERIFY2(env.Messages.first().contains(QDir::toNativeSeparators(path + QStringLiteral(".bad"))),
+             qPrintable(env.Messages.first()));
+    QCOMPARE(QFileInfo(path + QStringLiteral(".bad")).size(), RecordList::MaxFileSize + 1);
+    QCOMPARE(RowCount(*window), 1);
+    QCOMPARE(FileSize(path), 104);
+    RunSeconds(*window, env, 3);
+    QCOMPARE(window->Rates().SessionRx, 2 * RxPerTick);
 }
 
 QTEST_MAIN(TestSessionRecording)

@@ -13,15 +13,31 @@ class QLocalServer;
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
+    enum class Outcome {
+        Acquired,      // this process holds the lock
+        Running,       // a Tallybird of this computer holds it
+        HeldElsewhere, // a Tallybird of another computer holds it (a shared home folder)
+        Failed,        // the lock cannot be taken: Problem says why
+    };
+    struct LockResult {
+        Outcome Result = Outcome::Failed;
+        QString Host = {};    // with HeldElsewhere
+        QString Problem = {}; // with Failed: the lock's path and the system's reason
+    };
+
     // dataFolder must exist.
     explicit SingleInstance(const QString& dataFolder, QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // True when this process is the first: it then keeps the lock and listens.
-    bool TryLock();
+    // Takes the lock; on success the process listens for later starts. A lock left behind by a
+    // process of this computer that is gone, or one that cannot be read, is taken over.
+    LockResult TryLock();
+    // Takes over the lock of another computer, once the user has said its Tallybird is gone.
+    LockResult TakeOver();
     // Asks the running instance to show its window; false when it cannot be reached.
     bool ActivateRunning();
 
+    QString LockPath() const { return Path; }
     QString ServerName() const { return Name; }
 
 signals:
@@ -29,6 +45,11 @@ signals:
     void ActivationRequested();
 
 private:
+    LockResult Acquire();
+    LockResult Examine();
+    LockResult Failure() const;
+
+    QString Path;
     QLockFile Lock;
     QString Name;
     QLocalServer* Server = nullptr;

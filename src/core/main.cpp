@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Main.h"
 #include "Globals.h"
+#include "SafeWrite.h"
 #include "SingleInstance.h"
 #include "SystemEnvironment.h"
 
@@ -8,6 +9,7 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QSessionManager>
 #include <QSocketNotifier>
@@ -84,18 +86,14 @@ void OnTerminationSignal(int)
     [[maybe_unused]] const ssize_t written = ::write(SignalPipe[1], &byte, 1);
 }
 
-// SIGTERM and SIGINT reach the event loop through a self-pipe and take the Exit path.
-void RouteTerminationSignals(TfmMain& window)
+// SIGTERM and SIGINT are caught from the first moment on: one that arrives while the program
+// starts waits in a pipe until the event loop takes the exit path, which finishes the session
+// record the start-up has opened.
+void CatchTerminationSignals()
 {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, SignalPipe) != 0)
         return;
     ::fcntl(SignalPipe[1], F_SETFL, O_NONBLOCK);
-    auto* notifier = new QSocketNotifier(SignalPipe[0], QSocketNotifier::Read, &window);
-    QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window] {
-        char byte;
-        [[maybe_unused]] const ssize_t read = ::read(SignalPipe[0], &byte, 1);
-        window.ExitOnRequest();
-    });
     struct sigaction action = {};
     action.sa_handler = OnTerminationSignal;
     sigemptyset(&action.sa_mask);
@@ -103,12 +101,47 @@ void RouteTerminationSignals(TfmMain& window)
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
 }
+
+void RouteTerminationSignals(TfmMain& window)
+{
+    if (SignalPipe[0] < 0)
+        return;
+    auto* notifier = new QSocketNotifier(SignalPipe[0], QSocketNotifier::Read, &window);
+    QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window] {
+        char byte;
+        [[maybe_unused]] const ssize_t read = ::read(SignalPipe[0], &byte, 1);
+        window.ExitOnRequest();
+    });
+}
 #endif
+
+// Nobody sees a box on a platform without a screen.
+bool CanShowDialogs()
+{
+    const QString platform = QGuiApplication::platformName();
+    return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+}
+
+// A reason not to start, told on standard error and, for a start from the menu where nobody
+// reads standard error, in a message box.
+int RefuseToStart(const QString& text)
+{
+    std::fprintf(stderr, "tallybird: %s\n", qPrintable(text));
+    if (CanShowDialogs())
+        QMessageBox::critical(nullptr, ProgramName, text);
+    return 1;
+}
 
 } // namespace
 
 int main(int argc, char* argv[])
 {
+#ifdef Q_OS_UNIX
+    CatchTerminationSignals();
+    // A write past a file-size limit then fails with "File too large", which the program reports,
+    // instead of ending it with the files half written.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
     QCoreApplication::setApplicationName(ProgramName);
     QCoreApplication::setApplicationVersion(ProgramVersion);
     if (const int code = HandleCommandLine(argc, argv); code >= 0)
@@ -124,12 +157,30 @@ int main(int argc, char* argv[])
     QApplication::setQuitOnLastWindowClosed(false);
 
     SystemEnvironment environment;
-    QDir().mkpath(environment.DataFolder());
+    if (QString error; !CreateFolder(environment.DataFolder(), &error))
+        return RefuseToStart(QStringLiteral("The data folder cannot be created: ") + error);
     SingleInstance instance(environment.DataFolder());
-    if (!instance.TryLock()) {
+    SingleInstance::LockResult lock = instance.TryLock();
+    if (lock.Result == SingleInstance::Outcome::HeldElsewhere) {
+        const QString question =
+            QStringLiteral("Tallybird on the computer \"%1\" holds %2.\n\nIf it no longer runs there, take the "
+                           "lock over and start here?")
+                .arg(lock.Host, QDir::toNativeSeparators(instance.LockPath()));
+        if (!CanShowDialogs() || !environment.AskYesNo(nullptr, question))
+            return RefuseToStart(QStringLiteral("Tallybird on the computer \"%1\" holds %2; not started.")
+                                     .arg(lock.Host, QDir::toNativeSeparators(instance.LockPath())));
+        lock = instance.TakeOver();
+    }
+    switch (lock.Result) {
+    case SingleInstance::Outcome::Acquired:
+        break;
+    case SingleInstance::Outcome::Running:
+    case SingleInstance::Outcome::HeldElsewhere:
         if (!instance.ActivateRunning())
             std::fprintf(stderr, "Tallybird is already running.\n");
         return 0;
+    case SingleInstance::Outcome::Failed:
+        return RefuseToStart(QStringLiteral("The lock cannot be taken: ") + lock.Problem);
     }
 
     TfmMain window(environment);

@@ -1,11 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "FileSizeLimit.h"
 #include "LogFile.h"
 #include "SingleInstance.h"
 
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+
+#include <optional>
+
+Q_DECLARE_METATYPE(SingleInstance::Outcome)
 
 class TestSingleInstance : public QObject {
     Q_OBJECT
@@ -13,7 +22,17 @@ class TestSingleInstance : public QObject {
 private slots:
     void SecondStartActivatesTheFirst();
     void LockIsFreedWithItsHolder();
+    void LeftOverLocks_data();
+    void LeftOverLocks();
+    void LockProblems_data();
+    void LockProblems();
+
     void TerminatedProgramFinishesItsRecord();
+    void SignalDuringStartUpFinishesTheRecord();
+    void SignalWhileStartUpMessageShows();
+    void SignalWithUnwritableSettingsEndsWithStatusOne();
+    void RefusesToStartWithoutItsLock_data();
+    void RefusesToStartWithoutItsLock();
     void SecondProgramExitsAndLeavesTheLog();
 };
 
@@ -46,17 +65,58 @@ QString DataFolder(const QTemporaryDir& folder)
     return folder.filePath(QStringLiteral("data/Tallybird/"));
 }
 
+QString LockPath(const QString& dataFolder)
+{
+    return QDir(dataFolder).filePath(QStringLiteral("tallybird.lock"));
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// Waits until the program has written its first session record.
+bool SessionStarted(const QTemporaryDir& folder)
+{
+    const QString log = DataFolder(folder) + RecordList::FileName;
+    QDeadlineTimer deadline(20000);
+    while (QFileInfo(log).size() != TAccessLog::Size && !deadline.hasExpired())
+        QThread::msleep(5);
+    return QFileInfo(log).size() == TAccessLog::Size;
+}
+
+// Ends the program with SIGTERM; its status, or -1 when it did not end normally.
+int Terminate(Program& program)
+{
+    program.Process.terminate();
+    if (!program.Process.waitForFinished(20000) || program.Process.exitStatus() != QProcess::NormalExit)
+        return -1;
+    return program.Process.exitCode();
+}
+
+// The one record of the log, finished: its end time set.
+void VerifyFinishedRecord(const QTemporaryDir& folder)
+{
+    RecordList records(DataFolder(folder));
+    records.LoadLog();
+    QCOMPARE(records.RecordCount(), 1);
+    QVERIFY(records.RecordAt(0)->EndTime() != 0);
+    QVERIFY(records.RecordAt(0)->EndTime() >= records.RecordAt(0)->StartTime());
+}
+
 } // namespace
 
 void TestSingleInstance::SecondStartActivatesTheFirst()
 {
     QTemporaryDir folder;
     SingleInstance first(folder.path());
-    QVERIFY(first.TryLock());
+    QCOMPARE(first.TryLock().Result, SingleInstance::Outcome::Acquired);
     QSignalSpy activated(&first, &SingleInstance::ActivationRequested);
 
     SingleInstance second(folder.path());
-    QVERIFY(!second.TryLock());
+    QCOMPARE(second.TryLock().Result, SingleInstance::Outcome::Running);
     QVERIFY(second.ActivateRunning());
     QVERIFY(activated.wait(5000));
     QCOMPARE(activated.size(), 1);
@@ -67,12 +127,86 @@ void TestSingleInstance::LockIsFreedWithItsHolder()
     QTemporaryDir folder;
     {
         SingleInstance first(folder.path());
-        QVERIFY(first.TryLock());
+        QCOMPARE(first.TryLock().Result, SingleInstance::Outcome::Acquired);
     }
     SingleInstance next(folder.path());
-    QVERIFY(next.TryLock());
+    QCOMPARE(next.TryLock().Result, SingleInstance::Outcome::Acquired);
     SingleInstance other(QTemporaryDir().path());
     QVERIFY(!other.ActivateRunning()); // nobody listens for another folder
+}
+
+void TestSingleInstance::LeftOverLocks_data()
+{
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<SingleInstance::Outcome>("outcome");
+
+    // No process has this number: it lies beyond the kernel's largest.
+    const QByteArray gone = "2147483646\n";
+    const QByteArray here = QSysInfo::machineHostName().toUtf8() + '\n';
+    const QByteArray self = QByteArray::number(QCoreApplication::applicationPid()) + '\n' +
+                            QCoreApplication::applicationName().toUtf8() + '\n';
+    QTest::newRow("empty") << QByteArray() << SingleInstance::Outcome::Acquired;
+    QTest::newRow("random bytes") << QByteArray::fromHex("8f00e1c3ff7a10") << SingleInstance::Outcome::Acquired;
+    QTest::newRow("pid not a number") << "tallybird\ntallybird\n" + here << SingleInstance::Outcome::Acquired;
+    QTest::newRow("this computer, process gone") << gone + "tallybird\n" + here << SingleInstance::Outcome::Acquired;
+    QTest::newRow("this computer, process alive") << self + here << SingleInstance::Outcome::Running;
+    QTest::newRow("another computer") << gone + "tallybird\nfaraway\n" << SingleInstance::Outcome::HeldElsewhere;
+}
+
+void TestSingleInstance::LeftOverLocks()
+{
+    QFETCH(QByteArray, contents);
+    QFETCH(SingleInstance::Outcome, outcome);
+
+    QTemporaryDir folder;
+    WriteFile(LockPath(folder.path()), contents);
+    SingleInstance instance(folder.path());
+    const SingleInstance::LockResult lock = instance.TryLock();
+    QCOMPARE(lock.Result, outcome);
+    if (outcome == SingleInstance::Outcome::HeldElsewhere) {
+        QCOMPARE(lock.Host, QStringLiteral("faraway"));
+        // Only when the user says its Tallybird is gone.
+        QCOMPARE(instance.TakeOver().Result, SingleInstance::Outcome::Acquired);
+    }
+}
+
+void TestSingleInstance::LockProblems_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("lock path is a folder") << "folder"
+                                           << "Is a directory";
+    QTest::newRow("data folder is a file") << "file"
+                                           << "Not a directory";
+    QTest::newRow("disk full") << "full"
+                               << "File too large";
+}
+
+void TestSingleInstance::LockProblems()
+{
+    QFETCH(QString, fixture);
+    QFETCH(QString, reason);
+
+    QTemporaryDir root;
+    QString folder = root.path();
+    if (fixture == u"folder") {
+        QVERIFY(QDir().mkdir(LockPath(folder)));
+    } else if (fixture == u"file") {
+        folder = root.filePath(QStringLiteral("data"));
+        WriteFile(folder, "not a folder");
+    }
+    SingleInstance instance(folder);
+    SingleInstance::LockResult lock;
+    {
+        std::optional<FileSizeLimit> full;
+        if (fixture == u"full")
+            full.emplace(0);
+        lock = instance.TryLock();
+    }
+    QCOMPARE(lock.Result, SingleInstance::Outcome::Failed);
+    QCOMPARE(lock.Problem, QDir::toNativeSeparators(LockPath(folder)) + QStringLiteral(": ") + reason);
+    QCOMPARE(QFileInfo(LockPath(folder)).isFile(), false);
 }
 
 void TestSingleInstance::TerminatedProgramFinishesItsRecord()
@@ -81,19 +215,93 @@ void TestSingleInstance::TerminatedProgramFinishesItsRecord()
     Program program(folder);
     program.Process.start();
     QVERIFY(program.Process.waitForStarted());
-    const QString log = DataFolder(folder) + RecordList::FileName;
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(log).size() == TAccessLog::Size, 20000);
+    QVERIFY(SessionStarted(folder));
 
-    program.Process.terminate(); // SIGTERM
-    QVERIFY(program.Process.waitForFinished(20000));
-    QCOMPARE(program.Process.exitStatus(), QProcess::NormalExit);
-
-    RecordList records(DataFolder(folder));
-    records.LoadLog();
-    QCOMPARE(records.RecordCount(), 1);
-    QVERIFY(records.RecordAt(0)->EndTime() >= records.RecordAt(0)->StartTime());
+    QCOMPARE(Terminate(program), 0);
+    VerifyFinishedRecord(folder);
     QVERIFY(QFile::exists(DataFolder(folder) + QStringLiteral("Quota.tbp")));
     QVERIFY(QFile::exists(DataFolder(folder) + QStringLiteral("Tallybird.ini")));
+}
+
+void TestSingleInstance::SignalDuringStartUpFinishesTheRecord()
+{
+    // The data folder appears early in start-up, before the window opens the session; a
+    // SIGTERM then must wait for the exit path rather than end the program there.
+    QTemporaryDir folder;
+    Program program(folder);
+    program.Process.start();
+    QVERIFY(program.Process.waitForStarted());
+    QDeadlineTimer deadline(20000);
+    while (!QFileInfo::exists(DataFolder(folder)) && !deadline.hasExpired())
+        QThread::usleep(100);
+    QCOMPARE(Terminate(program), 0);
+    VerifyFinishedRecord(folder);
+}
+
+void TestSingleInstance::SignalWhileStartUpMessageShows()
+{
+    // An oversized log is moved aside and the user told in a box; SIGTERM must still end the
+    // program through its exit path.
+    QTemporaryDir folder;
+    QVERIFY(QDir().mkpath(DataFolder(folder)));
+    {
+        QFile huge(DataFolder(folder) + RecordList::FileName);
+        QVERIFY(huge.open(QIODevice::WriteOnly));
+        QVERIFY(huge.resize(RecordList::MaxFileSize + 1));
+    }
+    Program program(folder);
+    program.Process.start();
+    QVERIFY(SessionStarted(folder));
+    QCOMPARE(Terminate(program), 0);
+    VerifyFinishedRecord(folder);
+    QVERIFY(QFile::exists(DataFolder(folder) + RecordList::FileName + QStringLiteral(".bad")));
+}
+
+void TestSingleInstance::SignalWithUnwritableSettingsEndsWithStatusOne()
+{
+    QTemporaryDir folder;
+    const QString settings = DataFolder(folder) + QStringLiteral("Tallybird.ini");
+    QVERIFY(QDir().mkpath(settings)); // a folder where the settings file should be
+    Program program(folder);
+    program.Process.start();
+    QVERIFY(SessionStarted(folder));
+    QCOMPARE(Terminate(program), 1);
+    const QString errors = QString::fromLocal8Bit(program.Process.readAllStandardError());
+    QVERIFY2(errors.contains(QDir::toNativeSeparators(settings) + u':'), qPrintable(errors));
+    VerifyFinishedRecord(folder);
+    QVERIFY(QFile::exists(DataFolder(folder) + QStringLiteral("Quota.tbp")));
+}
+
+void TestSingleInstance::RefusesToStartWithoutItsLock_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("data home is a file") << "file"
+                                         << "The data folder cannot be created: %1: Not a directory";
+    QTest::newRow("lock path is a folder") << "folder"
+                                           << "The lock cannot be taken: %1: Is a directory";
+}
+
+void TestSingleInstance::RefusesToStartWithoutItsLock()
+{
+    QFETCH(QString, fixture);
+    QFETCH(QString, message);
+
+    QTemporaryDir folder;
+    if (fixture == u"file")
+        WriteFile(folder.filePath(QStringLiteral("data")), "not a folder");
+    else
+        QVERIFY(QDir().mkpath(LockPath(DataFolder(folder))));
+    Program program(folder);
+    program.Process.start();
+    QVERIFY(program.Process.waitForFinished(20000));
+    QCOMPARE(program.Process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.Process.exitCode(), 1);
+    const QString errors = QString::fromLocal8Bit(program.Process.readAllStandardError());
+    const QString path = fixture == u"file" ? DataFolder(folder) : LockPath(DataFolder(folder));
+    QVERIFY2(errors.contains(QStringLiteral("tallybird: ") + message.arg(QDir::toNativeSeparators(path))),
+             qPrintable(errors));
 }
 
 void TestSingleInstance::SecondProgramExitsAndLeavesTheLog()
@@ -101,18 +309,18 @@ void TestSingleInstance::SecondProgramExitsAndLeavesTheLog()
     QTemporaryDir folder;
     Program first(folder);
     first.Process.start();
-    const QString log = DataFolder(folder) + RecordList::FileName;
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(log).size() == TAccessLog::Size, 20000);
+    QVERIFY(first.Process.waitForStarted());
+    QVERIFY(SessionStarted(folder));
 
     Program second(folder);
     second.Process.start();
     QVERIFY(second.Process.waitForFinished(20000));
     QCOMPARE(second.Process.exitCode(), 0);
+    const QString log = DataFolder(folder) + RecordList::FileName;
     QCOMPARE(QFileInfo(log).size(), TAccessLog::Size);
     QCOMPARE(first.Process.state(), QProcess::Running);
 
-    first.Process.terminate();
-    QVERIFY(first.Process.waitForFinished(20000));
+    QCOMPARE(Terminate(first), 0);
 }
 
 QTEST_GUILESS_MAIN(TestSingleInstance)

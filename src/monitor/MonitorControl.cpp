@@ -53,7 +53,7 @@ int TMonControl::UpdateInterfaces(InterfaceTable& table)
         record->IfIndex = row.Index;
         if (record->Description != description)
             record->Description = description;
-        record->RecordCounters(row.InOctets, row.OutOctets);
+        record->RecordCounters(row.InOctets, row.OutOctets, row.Width);
         record->Present = true;
     }
 
@@ -83,12 +83,12 @@ TickDeltas SelectTickDeltas(const TMonControl& monitor, int monitorAll, const QS
     TickDeltas sum;
     if (monitorAll == 1) {
         for (int i = 0; i < monitor.Count(); ++i) {
-            sum.Rx += monitor.Items(i).RxAt(0);
-            sum.Tx += monitor.Items(i).TxAt(0);
+            sum.Rx += monitor.Items(i).NewestRx();
+            sum.Tx += monitor.Items(i).NewestTx();
         }
     } else if (const TAdapterMon* record = MonitoredRecord(monitor, monitorAdapter)) {
-        sum.Rx = record->RxAt(0);
-        sum.Tx = record->TxAt(0);
+        sum.Rx = record->NewestRx();
+        sum.Tx = record->NewestTx();
     }
     sum.Rx = std::max<qint64>(sum.Rx, 0);
     sum.Tx = std::max<qint64>(sum.Tx, 0);

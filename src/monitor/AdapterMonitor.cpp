@@ -7,12 +7,9 @@
 namespace {
 
 // The bytes between two readings of a counter; a counter that went down was reset and gives a
-// negative delta. The counters wrap at 2^32 only where the system gives 32-bit ones. A last counter
-// of 0 counts as no reading.
+// negative delta. The counters wrap at 2^32 only where the system gives 32-bit ones.
 int64_t Delta(uint64_t last, uint64_t now, CounterWidth width)
 {
-    if (last == 0)
-        return 0;
     if (width == CounterWidth::Bits32)
         return static_cast<int32_t>(static_cast<uint32_t>(now) - static_cast<uint32_t>(last));
     return static_cast<int64_t>(now - last);
@@ -44,14 +41,19 @@ void TAdapterMon::RecordNewest(int64_t rx, int64_t tx)
 void TAdapterMon::RecordCounters(uint64_t inOctets, uint64_t outOctets, CounterWidth width)
 {
     Shift();
-    // Of a 32-bit reading on either side only the low 32 bits can be compared.
-    const CounterWidth common = width == CounterWidth::Bits32 || LastWidth == CounterWidth::Bits32
-                                    ? CounterWidth::Bits32
-                                    : CounterWidth::Bits64;
-    RecordNewest(Delta(LastInOctets, inOctets, common), Delta(LastOutOctets, outOctets, common));
+    if (HasLastReading) {
+        // Of a 32-bit reading on either side only the low 32 bits can be compared.
+        const CounterWidth common = width == CounterWidth::Bits32 || LastWidth == CounterWidth::Bits32
+                                        ? CounterWidth::Bits32
+                                        : CounterWidth::Bits64;
+        RecordNewest(Delta(LastInOctets, inOctets, common), Delta(LastOutOctets, outOctets, common));
+    } else {
+        RecordNewest(0, 0);
+    }
     LastInOctets = inOctets;
     LastOutOctets = outOctets;
     LastWidth = width;
+    HasLastReading = true;
     Missing = 0;
 }
 
@@ -59,8 +61,7 @@ void TAdapterMon::RecordMissing()
 {
     Shift();
     RecordNewest(0, 0);
-    LastInOctets = 0;
-    LastOutOctets = 0;
+    HasLastReading = false;
     ++Missing;
 }
 

@@ -56,6 +56,8 @@ private:
     History TxHistory{};
     int64_t NewestRxDelta = 0;
     int64_t NewestTxDelta = 0;
+    // The counters of the previous reading, if there is one: any value, 0 included, is a reading.
+    bool HasLastReading = false;
     uint64_t LastInOctets = 0;
     uint64_t LastOutOctets = 0;
     CounterWidth LastWidth = CounterWidth::Bits64;

@@ -106,10 +106,17 @@ void TestMonitorControl::Deltas_data()
         << QList<qint64>{4294968000, 1704} << QList<int>{64, 32} << QList<int>{0, 1000} << 1000LL;
     QTest::newRow("32-bit, then 64-bit: wrap rule")
         << QList<qint64>{4294967000, 8589935296} << QList<int>{32, 64} << QList<int>{0, 1000} << 1000LL;
-    QTest::newRow("zero counts as no reading")
-        << QList<qint64>{1000, 0, 5000, 5600} << all(64, 4) << QList<int>{0, -1000, 0, 600} << 600LL;
+    // A new interface may start at 0 and carry a burst within its first second.
+    QTest::newRow("first counters of 0") << QList<qint64>{0, 20086684} << all(64, 2) << QList<int>{0, 20086684}
+                                         << 20086684LL;
+    QTest::newRow("reset to 0, then growth")
+        << QList<qint64>{1000, 0, 5000, 5600} << all(64, 4) << QList<int>{0, -1000, 5000, 600} << 600LL;
+    QTest::newRow("32-bit: wrap to 0, then growth")
+        << QList<qint64>{4294967000, 0, 1000} << all(32, 3) << QList<int>{0, 296, 1000} << 1000LL;
     QTest::newRow("absent, then back") << QList<qint64>{1000, 2000, -1, 5000, 7000} << all(64, 5)
                                        << QList<int>{0, 1000, 0, 0, 2000} << 2000LL;
+    QTest::newRow("absent, then back at 0")
+        << QList<qint64>{1000, -1, 0, 700} << all(64, 4) << QList<int>{0, 0, 0, 700} << 700LL;
     QTest::newRow("absent in the newest reading")
         << QList<qint64>{1000, 2000, -1} << all(64, 3) << QList<int>{0, 1000, 0} << 0LL;
 }
@@ -367,6 +374,9 @@ void TestMonitorControl::SelectedDeltas_data()
         << Readings{Reading({Row(1, 1000, "eth0"), Row(2, 1000, "wlan0")}), Reading({{1, 6000, 3000, "eth0"}})} << 1
         << QString() << 5000LL << 2000LL;
     QTest::newRow("all: a stall counted in full") << stall << 1 << QString() << 3003255322LL << 300LL;
+    QTest::newRow("all: counters that start at 0")
+        << Readings{Reading({Row(1, 0, "veth0")}), Reading({{1, 20086684, 7556, "veth0"}})} << 1 << QString()
+        << 20086684LL << 7556LL;
     QTest::newRow("all: no records") << Readings{Failed} << 1 << QString() << 0LL << 0LL;
     QTest::newRow("all: a failed reading counts nothing")
         << Readings{Reading({Row(1, 1000, "eth0")}), Reading({Row(1, 3000, "eth0")}), Failed} << 1 << QString() << 0LL

@@ -361,15 +361,16 @@ void TestMonitorControl::SelectedDeltas_data()
         Reading({Row(1, 1000000, "eth0"), Row(2, 1000, "wlan0")}),
         Reading({{1, 3004254822, 1000200, "eth0"}, {2, 1500, 1100, "wlan0"}}),
     };
-    QTest::newRow("all: a reset lowers the sum") << four << 1 << QString() << 3300LL << 2800LL;
-    QTest::newRow("all: each direction clamped at 0")
+    // A reset interface's negative delta is clamped before the sum, for each direction apart.
+    QTest::newRow("all: a reset takes nothing from the others") << four << 1 << QString() << 6300LL << 2800LL;
+    QTest::newRow("all: a download reset larger than the others' traffic")
         << Readings{Reading({Row(1, 1000, "eth0"), Row(4, 1000000, "tun0")}),
                     Reading({{1, 6000, 3000, "eth0"}, {4, 1000, 1000200, "tun0"}})}
-        << 1 << QString() << 0LL << 2200LL;
-    QTest::newRow("all: upload clamped on its own")
+        << 1 << QString() << 5000LL << 2200LL;
+    QTest::newRow("all: an upload reset larger than the others' traffic")
         << Readings{Reading({Row(1, 1000, "eth0"), Row(4, 1000000, "tun0")}),
                     Reading({{1, 6000, 3000, "eth0"}, {4, 1000200, 1000, "tun0"}})}
-        << 1 << QString() << 5200LL << 0LL;
+        << 1 << QString() << 5200LL << 2000LL;
     QTest::newRow("all: an absent interface adds nothing")
         << Readings{Reading({Row(1, 1000, "eth0"), Row(2, 1000, "wlan0")}), Reading({{1, 6000, 3000, "eth0"}})} << 1
         << QString() << 5000LL << 2000LL;

@@ -68,10 +68,12 @@ private:
 
 int TrafficGraph::ScaleWindow(int width, int barWidth, int spacing)
 {
-    int pitch = barWidth + spacing;
+    // Summed in 64 bits, as the file may hold any two numbers; the window then lies between 1 and
+    // width + 1.
+    qint64 pitch = qint64(barWidth) + spacing;
     if (pitch <= 0)
         pitch = 3 + 1;
-    return width / pitch + 1;
+    return static_cast<int>(width / pitch) + 1;
 }
 
 void TrafficGraph::Redraw(const TMonControl& monitor, SettingsRecord& settings, QImage& rxImage, QImage& txImage)

@@ -27,7 +27,8 @@ public:
     void Redraw(const TMonControl& monitor, SettingsRecord& settings, QImage& rxImage, QImage& txImage);
 
     // How many samples the automatic scale covers for a width: one per bar, plus the hidden
-    // newest one. A bar width and spacing of zero or less (absent keys) count as 3 and 1.
+    // newest one. A bar width and spacing that add up to zero or less (absent keys) count as 3 and
+    // 1; a pitch wider than the graph leaves only the newest sample.
     static int ScaleWindow(int width, int barWidth, int spacing);
 
     // The two buttons beside the labels; the labels follow at the next redraw.

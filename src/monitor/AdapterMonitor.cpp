@@ -2,15 +2,23 @@
 #include "AdapterMonitor.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
-// The counters wrap at 2^32; a counter of 0 counts as no reading.
-int32_t Delta(uint32_t last, uint32_t now)
+// The bytes between two readings of a counter; a counter that went down was reset and gives a
+// negative delta. The counters wrap at 2^32 only where the system gives 32-bit ones.
+int64_t Delta(uint64_t last, uint64_t now, CounterWidth width)
 {
-    if (last == 0)
-        return 0;
-    return static_cast<int32_t>(now - last);
+    if (width == CounterWidth::Bits32)
+        return static_cast<int32_t>(static_cast<uint32_t>(now) - static_cast<uint32_t>(last));
+    return static_cast<int64_t>(now - last);
+}
+
+int32_t ClampToInt32(int64_t delta)
+{
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(delta, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 } // namespace
@@ -22,31 +30,45 @@ void TAdapterMon::Shift()
     std::copy_backward(TxHistory.begin(), TxHistory.end() - 1, TxHistory.end());
 }
 
-void TAdapterMon::RecordCounters(uint32_t inOctets, uint32_t outOctets)
+void TAdapterMon::RecordNewest(int64_t rx, int64_t tx)
+{
+    NewestRxDelta = rx;
+    NewestTxDelta = tx;
+    RxHistory[0] = ClampToInt32(rx);
+    TxHistory[0] = ClampToInt32(tx);
+}
+
+void TAdapterMon::RecordCounters(uint64_t inOctets, uint64_t outOctets, CounterWidth width)
 {
     Shift();
-    RxHistory[0] = Delta(LastInOctets, inOctets);
-    TxHistory[0] = Delta(LastOutOctets, outOctets);
+    if (HasLastReading) {
+        // Of a 32-bit reading on either side only the low 32 bits can be compared.
+        const CounterWidth common = width == CounterWidth::Bits32 || LastWidth == CounterWidth::Bits32
+                                        ? CounterWidth::Bits32
+                                        : CounterWidth::Bits64;
+        RecordNewest(Delta(LastInOctets, inOctets, common), Delta(LastOutOctets, outOctets, common));
+    } else {
+        RecordNewest(0, 0);
+    }
     LastInOctets = inOctets;
     LastOutOctets = outOctets;
+    LastWidth = width;
+    HasLastReading = true;
     Missing = 0;
 }
 
 void TAdapterMon::RecordMissing()
 {
     Shift();
-    RxHistory[0] = 0;
-    TxHistory[0] = 0;
-    LastInOctets = 0;
-    LastOutOctets = 0;
+    RecordNewest(0, 0);
+    HasLastReading = false;
     ++Missing;
 }
 
 void TAdapterMon::RecordUnreadable()
 {
     Shift();
-    RxHistory[0] = 0;
-    TxHistory[0] = 0;
+    RecordNewest(0, 0);
 }
 
 int32_t TAdapterMon::AverageOver(const History& history, int window) const

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "IPHelper.h"
+
 #include <QString>
 
 #include <array>
@@ -14,14 +16,19 @@ public:
     static constexpr int HistorySize = 1601;
     static constexpr int MaxSamples = 1600;
 
-    // A reading of the interface's counters (modulo 2^32).
-    void RecordCounters(uint32_t inOctets, uint32_t outOctets);
+    // A reading of the interface's counters, as wide as the system keeps them.
+    void RecordCounters(uint64_t inOctets, uint64_t outOctets, CounterWidth width);
     // The interface was absent from a reading: a zero delta, and its return counts as a first reading.
     void RecordMissing();
     // The table could not be read: a zero delta, but the last counters are kept so the next
     // good reading carries the traffic of both seconds.
     void RecordUnreadable();
 
+    // The newest deltas in full, for the totals; the histories hold them clamped to 32 bits.
+    int64_t NewestRx() const { return NewestRxDelta; }
+    int64_t NewestTx() const { return NewestTxDelta; }
+
+    // The delta of n readings ago, clamped to the signed 32-bit range.
     int32_t RxAt(int n) const { return RxHistory[n]; }
     int32_t TxAt(int n) const { return TxHistory[n]; }
     int32_t AverageRxOver(int window) const { return AverageOver(RxHistory, window); }
@@ -41,13 +48,19 @@ private:
     using History = std::array<int32_t, HistorySize>;
 
     void Shift();
+    void RecordNewest(int64_t rx, int64_t tx);
     int32_t AverageOver(const History& history, int window) const;
     int32_t MaxOver(const History& history, int window) const;
 
     History RxHistory{};
     History TxHistory{};
-    uint32_t LastInOctets = 0;
-    uint32_t LastOutOctets = 0;
+    int64_t NewestRxDelta = 0;
+    int64_t NewestTxDelta = 0;
+    // The counters of the previous reading, if there is one: any value, 0 included, is a reading.
+    bool HasLastReading = false;
+    uint64_t LastInOctets = 0;
+    uint64_t LastOutOctets = 0;
+    CounterWidth LastWidth = CounterWidth::Bits64;
     int Samples = 0;
     int Missing = 0;
 };

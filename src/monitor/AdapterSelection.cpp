@@ -72,8 +72,9 @@ SpeedChoice SpeedSelection(const SettingsRecord& settings)
         choice.TypedBps =
             static_cast<int>(std::clamp<qint64>(qint64(settings.BandBytesUserSet) * 8, MinTypedBps, MaxTypedBps));
     } else {
-        // Row 0 also holds 0 but stands for automatic scaling, which is off here.
-        const auto first = LineSpeeds.begin() + AutoScaleRow + 1;
+        // A stored 0 selects row 0: a fixed scale of 0 would draw no bars, so Save turns automatic
+        // scaling on.
+        const auto first = LineSpeeds.begin() + AutoScaleRow;
         const auto last = LineSpeeds.begin() + SpecifySpeedRow;
         const auto row = std::find_if(
             first, last, [&](const LineSpeed& speed) { return speed.BandBytes == settings.BandBytesUserSet; });

@@ -7,12 +7,18 @@
 #include <memory>
 #include <vector>
 
+// How wide the system keeps an interface's byte counters. 32-bit ones wrap at 2^32, which a fast link
+// passes within seconds; 64-bit ones never wrap in practice.
+enum class CounterWidth : uint8_t { Bits32, Bits64 };
+
 // One interface of a reading of the operating system's interface table.
 struct InterfaceRow {
     uint32_t Index = 0;     // stable while the interface exists
-    uint32_t InOctets = 0;  // bytes received, modulo 2^32
-    uint32_t OutOctets = 0; // bytes sent, modulo 2^32
+    uint64_t InOctets = 0;  // bytes received, within the counter's width
+    uint64_t OutOctets = 0; // bytes sent, within the counter's width
     QString Description;    // as the system gives it; the sampler trims it
+    // Last, so that a row reads {index, in, out, description}; 64 bits, as Linux always gives them.
+    CounterWidth Width = CounterWidth::Bits64;
 };
 
 // Result codes of a reading: 0 is success; anything else is a failure.

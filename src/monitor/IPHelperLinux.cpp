@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "IPHelper.h"
+#include "IPHelperLinux.h"
 
 #include <linux/netlink.h>
 #include <linux/rtnetlink.h>
@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -34,7 +35,6 @@ private:
     void CloseSocket();
     int Dump(std::vector<InterfaceRow>& rows);
     int SendRequest();
-    static void AddRow(const nlmsghdr* message, std::vector<InterfaceRow>& rows);
 
     int Socket = -1;
     uint32_t Sequence = 0;
@@ -166,7 +166,9 @@ int NetlinkInterfaceTable::Dump(std::vector<InterfaceRow>& rows)
                 return answer.error < 0 ? -answer.error : EPROTO;
             }
             case RTM_NEWLINK:
-                AddRow(message, rows);
+                if (std::optional<InterfaceRow> row = LinkMessageRow(message)) {
+                    rows.push_back(std::move(*row));
+                }
                 break;
             default:
                 break;
@@ -180,18 +182,20 @@ int NetlinkInterfaceTable::Dump(std::vector<InterfaceRow>& rows)
     }
 }
 
-void NetlinkInterfaceTable::AddRow(const nlmsghdr* message, std::vector<InterfaceRow>& rows)
+} // namespace
+
+std::optional<InterfaceRow> LinkMessageRow(const nlmsghdr* message)
 {
     if (message->nlmsg_len < NLMSG_LENGTH(sizeof(ifinfomsg))) {
-        return;
+        return std::nullopt;
     }
     const auto* info = static_cast<const ifinfomsg*>(NLMSG_DATA(message));
-    // Loopback traffic never leaves the machine.
     if (info->ifi_flags & IFF_LOOPBACK) {
-        return;
+        return std::nullopt;
     }
-    InterfaceRow& row = rows.emplace_back();
+    InterfaceRow row;
     row.Index = static_cast<uint32_t>(info->ifi_index);
+    // The 64-bit counters win over the 32-bit ones, whichever comes first.
     bool have64 = false;
     int length = static_cast<int>(IFLA_PAYLOAD(message));
     for (auto* attribute = IFLA_RTA(info); RTA_OK(attribute, length); attribute = RTA_NEXT(attribute, length)) {
@@ -203,28 +207,29 @@ void NetlinkInterfaceTable::AddRow(const nlmsghdr* message, std::vector<Interfac
             break;
         case IFLA_STATS64:
             if (size >= offsetof(rtnl_link_stats64, tx_bytes) + sizeof(uint64_t)) {
-                uint64_t in;
-                uint64_t out;
-                std::memcpy(&in, data + offsetof(rtnl_link_stats64, rx_bytes), sizeof(in));
-                std::memcpy(&out, data + offsetof(rtnl_link_stats64, tx_bytes), sizeof(out));
-                row.InOctets = static_cast<uint32_t>(in);
-                row.OutOctets = static_cast<uint32_t>(out);
+                std::memcpy(&row.InOctets, data + offsetof(rtnl_link_stats64, rx_bytes), sizeof(uint64_t));
+                std::memcpy(&row.OutOctets, data + offsetof(rtnl_link_stats64, tx_bytes), sizeof(uint64_t));
+                row.Width = CounterWidth::Bits64;
                 have64 = true;
             }
             break;
         case IFLA_STATS:
             if (!have64 && size >= offsetof(rtnl_link_stats, tx_bytes) + sizeof(uint32_t)) {
-                std::memcpy(&row.InOctets, data + offsetof(rtnl_link_stats, rx_bytes), sizeof(row.InOctets));
-                std::memcpy(&row.OutOctets, data + offsetof(rtnl_link_stats, tx_bytes), sizeof(row.OutOctets));
+                uint32_t in;
+                uint32_t out;
+                std::memcpy(&in, data + offsetof(rtnl_link_stats, rx_bytes), sizeof(in));
+                std::memcpy(&out, data + offsetof(rtnl_link_stats, tx_bytes), sizeof(out));
+                row.InOctets = in;
+                row.OutOctets = out;
+                row.Width = CounterWidth::Bits32;
             }
             break;
         default:
             break;
         }
     }
+    return row;
 }
-
-} // namespace
 
 std::unique_ptr<InterfaceTable> CreateSystemInterfaceTable()
 {

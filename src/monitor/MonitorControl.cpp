@@ -53,7 +53,7 @@ int TMonControl::UpdateInterfaces(InterfaceTable& table)
         record->IfIndex = row.Index;
         if (record->Description != description)
             record->Description = description;
-        record->RecordCounters(row.InOctets, row.OutOctets);
+        record->RecordCounters(row.InOctets, row.OutOctets, row.Width);
         record->Present = true;
     }
 
@@ -80,17 +80,18 @@ const TAdapterMon* MonitoredRecord(const TMonControl& monitor, const QString& mo
 
 TickDeltas SelectTickDeltas(const TMonControl& monitor, int monitorAll, const QString& monitorAdapter)
 {
+    // A reset interface's negative delta says nothing of the others' traffic, so it counts as 0
+    // before it is added.
+    const auto counted = [](int64_t delta) { return std::max<qint64>(delta, 0); };
     TickDeltas sum;
     if (monitorAll == 1) {
         for (int i = 0; i < monitor.Count(); ++i) {
-            sum.Rx += monitor.Items(i).RxAt(0);
-            sum.Tx += monitor.Items(i).TxAt(0);
+            sum.Rx += counted(monitor.Items(i).NewestRx());
+            sum.Tx += counted(monitor.Items(i).NewestTx());
         }
     } else if (const TAdapterMon* record = MonitoredRecord(monitor, monitorAdapter)) {
-        sum.Rx = record->RxAt(0);
-        sum.Tx = record->TxAt(0);
+        sum.Rx = counted(record->NewestRx());
+        sum.Tx = counted(record->NewestTx());
     }
-    sum.Rx = std::max<qint64>(sum.Rx, 0);
-    sum.Tx = std::max<qint64>(sum.Tx, 0);
     return sum;
 }

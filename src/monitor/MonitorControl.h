@@ -40,5 +40,6 @@ struct TickDeltas {
 // exactly monitorAdapter (letter case included), or none.
 const TAdapterMon* MonitoredRecord(const TMonControl& monitor, const QString& monitorAdapter);
 
-// All records summed when monitorAll is 1; otherwise the monitored record's deltas.
+// All records summed when monitorAll is 1; otherwise the monitored record's deltas. A negative
+// delta (the interface was reset) counts as 0, each record and direction on its own.
 TickDeltas SelectTickDeltas(const TMonControl& monitor, int monitorAll, const QString& monitorAdapter);

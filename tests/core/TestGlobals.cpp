@@ -65,6 +65,8 @@ void TestGlobals::TextForms_data()
         {"rate 0", [] { return FormatRate(0, 1, 0); }, "0.0 KB/sec"},
         {"rate 1536 two decimals", [] { return FormatRate(1536, 2, 0); }, "1.50 KB/sec"},
         {"rate kilobits", [] { return FormatRate(1024, 1, 1); }, "8.0 kbps"},
+        {"rate units 2 in bytes", [] { return FormatRate(1024, 1, 2); }, "1.0 KB/sec"},
+        {"rate units -1 in bytes", [] { return FormatRate(1024, 1, -1); }, "1.0 KB/sec"},
         {"rate negative unscaled", [] { return FormatRate(-5, 1, 0); }, "-5.0 KB/sec"},
         {"rate number", [] { return FormatRateNumber(1024, 1, 1); }, "8.0"},
         {"whole 0", [] { return FormatWholeUnits(0); }, "0 bytes"},

@@ -57,7 +57,7 @@ private slots:
 
 namespace {
 
-InterfaceRow Row(uint32_t index, uint32_t in, uint32_t out, const QString& name = QStringLiteral("eth0"))
+InterfaceRow Row(uint32_t index, uint64_t in, uint64_t out, const QString& name = QStringLiteral("eth0"))
 {
     return InterfaceRow{index, in, out, name};
 }
@@ -157,6 +157,8 @@ void TestMain::LabelsAfterTicks_data()
                                     << "2.0 KB";
     QTest::newRow("1.5 GB in one second") << QString() << 1610612736u << 2 << "1572864.0 KB/sec"
                                           << "1.5 GB";
+    QTest::newRow("2.8 GB in one second") << QString() << 3003254822u << 2 << "2932866.0 KB/sec"
+                                          << "2.8 GB";
 }
 
 void TestMain::LabelsAfterTicks()

@@ -40,7 +40,11 @@ void TestRateStatistics::RateLabel_data()
 
     QTest::newRow("idle") << 0LL << 0 << "0.0 KB/sec";
     QTest::newRow("idle in bits") << 0LL << 1 << "0.0 kbps";
+    QTest::newRow("1 KB") << 1024LL << 0 << "1.0 KB/sec";
     QTest::newRow("1 KB in bits") << 1024LL << 1 << "8.0 kbps";
+    // Only Units = 1 means bits.
+    QTest::newRow("1 KB, units 2") << 1024LL << 2 << "1.0 KB/sec";
+    QTest::newRow("1 KB, units -1") << 1024LL << -1 << "1.0 KB/sec";
 }
 
 void TestRateStatistics::RateLabel()
@@ -127,6 +131,8 @@ void TestRateStatistics::TrayHint_data()
     QTest::newRow("bytes") << 1536LL << 512LL << 0 << "Down: 1.50 KB/sec  Up: 0.50 KB/sec";
     QTest::newRow("bits") << 1536LL << 512LL << 1 << "Down: 12.00 kbps  Up: 4.00 kbps";
     QTest::newRow("idle") << 0LL << 0LL << 0 << "Down: 0.00 KB/sec  Up: 0.00 KB/sec";
+    QTest::newRow("units 2 in bytes") << 1536LL << 512LL << 2 << "Down: 1.50 KB/sec  Up: 0.50 KB/sec";
+    QTest::newRow("units -1 in bytes") << 1536LL << 512LL << -1 << "Down: 1.50 KB/sec  Up: 0.50 KB/sec";
 }
 
 void TestRateStatistics::TrayHint()

@@ -560,6 +560,15 @@ void TestTrafficGraph::ScaleWindow_data()
     QTest::newRow("wider bars") << 5 << 3 << 29;
     QTest::newRow("keys absent") << 0 << 0 << 58;
     QTest::newRow("negative sum") << 1 << -4 << 58;
+    // The file may hold any numbers; a pitch wider than the graph leaves only the newest sample.
+    constexpr int largest = std::numeric_limits<int>::max();
+    constexpr int smallest = std::numeric_limits<int>::min();
+    QTest::newRow("bar wider than the graph") << 300 << 1 << 1;
+    QTest::newRow("largest bar width") << largest << 1 << 1;
+    QTest::newRow("largest spacing") << 3 << largest << 1;
+    QTest::newRow("largest both") << largest << largest << 1;
+    QTest::newRow("smallest both") << smallest << smallest << 58;
+    QTest::newRow("largest and smallest") << largest << smallest << 58;
 }
 
 void TestTrafficGraph::ScaleWindow()

@@ -4,6 +4,8 @@
 
 #include <QTest>
 
+Q_DECLARE_METATYPE(SettingsRecord)
+
 namespace {
 
 // One reading per entry; the interface index of a description is its position plus 1.
@@ -49,6 +51,8 @@ private slots:
     void SpeedSelectedOnOpening();
     void SaveWritesScale_data();
     void SaveWritesScale();
+    void SavedAsOpened_data();
+    void SavedAsOpened();
     void SaveWritesAdapter_data();
     void SaveWritesAdapter();
 };
@@ -197,7 +201,7 @@ void TestAdapterSelection::SpeedSelectedOnOpening_data()
     QTest::newRow("manual speed equal to a row") << 0 << 1 << 768000 << 21 << 6144000;
     QTest::newRow("row value") << 0 << 0 << 768000 << 13 << 56000;
     QTest::newRow("unmatched value") << 0 << 0 << 123456 << -1 << 56000;
-    QTest::newRow("0 without auto scale") << 0 << 0 << 0 << -1 << 56000;
+    QTest::newRow("0 without auto scale: the automatic row") << 0 << 0 << 0 << 0 << 56000;
 }
 
 void TestAdapterSelection::SpeedSelectedOnOpening()
@@ -251,6 +255,32 @@ void TestAdapterSelection::SaveWritesScale()
     const SpeedChoice reopened = SpeedSelection(settings);
     QCOMPARE(reopened.Row, reopenedRow);
     QCOMPARE(reopened.TypedBps, reopenedBps);
+}
+
+void TestAdapterSelection::SavedAsOpened_data()
+{
+    QTest::addColumn<SettingsRecord>("stored");
+    QTest::addColumn<SettingsRecord>("saved");
+
+    const SettingsRecord automatic = ScaleSettings(1, 0, 0);
+    QTest::newRow("auto scale") << automatic << automatic;
+    QTest::newRow("fixed row") << ScaleSettings(0, 0, 768000) << ScaleSettings(0, 0, 768000);
+    QTest::newRow("typed speed") << ScaleSettings(0, 1, 125000) << ScaleSettings(0, 1, 125000);
+    QTest::newRow("unmatched scale kept") << ScaleSettings(0, 0, 123456) << ScaleSettings(0, 0, 123456);
+    // A fixed scale of 0 draws nothing; its row is the automatic one.
+    QTest::newRow("fixed scale of 0 becomes automatic") << ScaleSettings(0, 0, 0) << automatic;
+}
+
+void TestAdapterSelection::SavedAsOpened()
+{
+    QFETCH(SettingsRecord, stored);
+    QFETCH(SettingsRecord, saved);
+
+    SettingsRecord settings = stored;
+    ApplySelection(settings, {0, AllConnections, SpeedSelection(stored)});
+    QCOMPARE(settings.AutoScale, saved.AutoScale);
+    QCOMPARE(settings.ManualScale, saved.ManualScale);
+    QCOMPARE(settings.BandBytesUserSet, saved.BandBytesUserSet);
 }
 
 void TestAdapterSelection::SaveWritesAdapter_data()

@@ -4,6 +4,8 @@
 
 #include <QTest>
 
+#include <limits>
+
 Q_DECLARE_METATYPE(ScriptedReading)
 
 namespace {
@@ -49,7 +51,7 @@ QList<int> NewestRx(const TMonControl& monitor)
 }
 
 // Equal counters in both directions, so both histories must come out alike.
-InterfaceRow Row(uint32_t index, uint32_t counter, const QString& description)
+InterfaceRow Row(uint32_t index, uint64_t counter, const QString& description)
 {
     return {index, counter, counter, description};
 }
@@ -78,49 +80,83 @@ private slots:
 void TestMonitorControl::Deltas_data()
 {
     QTest::addColumn<QList<qint64>>("counters"); // -1: absent from the reading
-    QTest::addColumn<QList<int>>("deltas");      // oldest first
+    QTest::addColumn<QList<int>>("widths");      // the counters' width in bits, one per reading
+    QTest::addColumn<QList<int>>("history");     // oldest first
+    QTest::addColumn<qint64>("newest");          // the newest delta in full
 
-    QTest::newRow("first reading") << QList<qint64>{1000000} << QList<int>{0};
-    QTest::newRow("growth") << QList<qint64>{1000000, 1005000} << QList<int>{0, 5000};
-    QTest::newRow("wrap past 2^32") << QList<qint64>{4294967000, 704} << QList<int>{0, 1000};
-    QTest::newRow("reset") << QList<qint64>{1000000, 1000} << QList<int>{0, -999000};
-    QTest::newRow("down by 2^31 or more reads as a wrap")
-        << QList<qint64>{3000000000, 500000000} << QList<int>{0, 1794967296};
-    QTest::newRow("zero counts as no reading") << QList<qint64>{1000, 0, 5000, 5600} << QList<int>{0, -1000, 0, 600};
-    QTest::newRow("absent, then back") << QList<qint64>{1000, 2000, -1, 5000, 7000} << QList<int>{0, 1000, 0, 0, 2000};
+    const auto all = [](int bits, int readings) { return QList<int>(readings, bits); };
+    constexpr int lowest = std::numeric_limits<int>::min();
+    constexpr int highest = std::numeric_limits<int>::max();
+
+    QTest::newRow("first reading") << QList<qint64>{1000000} << all(64, 1) << QList<int>{0} << 0LL;
+    QTest::newRow("growth") << QList<qint64>{1000000, 1005000} << all(64, 2) << QList<int>{0, 5000} << 5000LL;
+    QTest::newRow("reset") << QList<qint64>{1000000, 1000} << all(64, 2) << QList<int>{0, -999000} << -999000LL;
+    QTest::newRow("32-bit: wrap past 2^32")
+        << QList<qint64>{4294967000, 704} << all(32, 2) << QList<int>{0, 1000} << 1000LL;
+    QTest::newRow("32-bit: down by 2^31 or more reads as a wrap")
+        << QList<qint64>{3000000000, 500000000} << all(32, 2) << QList<int>{0, 1794967296} << 1794967296LL;
+    QTest::newRow("64-bit: past 2^32 without a wrap")
+        << QList<qint64>{4294967000, 4294968000} << all(64, 2) << QList<int>{0, 1000} << 1000LL;
+    // 3,003,254,822 bytes in one step: a long stall, or a second of a link above 17 Gbit/s.
+    QTest::newRow("64-bit: 2^31 bytes or more counted in full")
+        << QList<qint64>{1000000, 3004254822} << all(64, 2) << QList<int>{0, highest} << 3003254822LL;
+    QTest::newRow("64-bit: down to a small value is a reset, not a wrap")
+        << QList<qint64>{4294967000, 704} << all(64, 2) << QList<int>{0, lowest} << -4294966296LL;
+    QTest::newRow("64-bit, then 32-bit: wrap rule")
+        << QList<qint64>{4294968000, 1704} << QList<int>{64, 32} << QList<int>{0, 1000} << 1000LL;
+    QTest::newRow("32-bit, then 64-bit: wrap rule")
+        << QList<qint64>{4294967000, 8589935296} << QList<int>{32, 64} << QList<int>{0, 1000} << 1000LL;
+    // A new interface may start at 0 and carry a burst within its first second.
+    QTest::newRow("first counters of 0") << QList<qint64>{0, 20086684} << all(64, 2) << QList<int>{0, 20086684}
+                                         << 20086684LL;
+    QTest::newRow("reset to 0, then growth")
+        << QList<qint64>{1000, 0, 5000, 5600} << all(64, 4) << QList<int>{0, -1000, 5000, 600} << 600LL;
+    QTest::newRow("32-bit: wrap to 0, then growth")
+        << QList<qint64>{4294967000, 0, 1000} << all(32, 3) << QList<int>{0, 296, 1000} << 1000LL;
+    QTest::newRow("absent, then back") << QList<qint64>{1000, 2000, -1, 5000, 7000} << all(64, 5)
+                                       << QList<int>{0, 1000, 0, 0, 2000} << 2000LL;
+    QTest::newRow("absent, then back at 0")
+        << QList<qint64>{1000, -1, 0, 700} << all(64, 4) << QList<int>{0, 0, 0, 700} << 700LL;
+    QTest::newRow("absent in the newest reading")
+        << QList<qint64>{1000, 2000, -1} << all(64, 3) << QList<int>{0, 1000, 0} << 0LL;
 }
 
 void TestMonitorControl::Deltas()
 {
     QFETCH(QList<qint64>, counters);
-    QFETCH(QList<int>, deltas);
+    QFETCH(QList<int>, widths);
+    QFETCH(QList<int>, history);
+    QFETCH(qint64, newest);
 
     TAdapterMon record;
-    for (qint64 counter : counters) {
-        if (counter < 0)
+    for (qsizetype i = 0; i < counters.size(); ++i) {
+        const auto counter = quint64(counters[i]);
+        if (counters[i] < 0)
             record.RecordMissing();
         else
-            record.RecordCounters(uint32_t(counter), uint32_t(counter));
+            record.RecordCounters(counter, counter, widths[i] == 32 ? CounterWidth::Bits32 : CounterWidth::Bits64);
     }
 
     QCOMPARE(record.SampleCount(), int(counters.size()));
     QList<int> rx, tx;
-    for (int age = int(deltas.size()) - 1; age >= 0; --age) {
+    for (int age = int(history.size()) - 1; age >= 0; --age) {
         rx << record.RxAt(age);
         tx << record.TxAt(age);
     }
-    QCOMPARE(rx, deltas);
-    QCOMPARE(tx, deltas);
-    QCOMPARE(record.RxAt(int(deltas.size())), 0);
+    QCOMPARE(rx, history);
+    QCOMPARE(tx, history);
+    QCOMPARE(record.RxAt(int(history.size())), 0);
+    QCOMPARE(record.NewestRx(), newest);
+    QCOMPARE(record.NewestTx(), newest);
 }
 
 void TestMonitorControl::DirectionsKeptApart()
 {
     TAdapterMon record;
-    record.RecordCounters(1000000, 2000);
+    record.RecordCounters(1000000, 2000, CounterWidth::Bits64);
     QCOMPARE(record.RxAt(0), 0);
     QCOMPARE(record.TxAt(0), 0);
-    record.RecordCounters(1005000, 2500);
+    record.RecordCounters(1005000, 2500, CounterWidth::Bits64);
     QCOMPARE(record.RxAt(0), 5000);
     QCOMPARE(record.TxAt(0), 500);
 }
@@ -153,11 +189,11 @@ void TestMonitorControl::AverageAndMax()
     QFETCH(int, max);
 
     TAdapterMon record;
-    uint32_t counter = 1000000;
-    record.RecordCounters(counter, counter);
+    uint64_t counter = 1000000;
+    record.RecordCounters(counter, counter, CounterWidth::Bits64);
     for (int delta : deltas) {
         counter += delta;
-        record.RecordCounters(counter, counter);
+        record.RecordCounters(counter, counter, CounterWidth::Bits64);
     }
 
     QCOMPARE(record.SampleCount(), std::min(int(deltas.size()) + 1, TAdapterMon::MaxSamples));
@@ -320,24 +356,38 @@ void TestMonitorControl::SelectedDeltas_data()
         Reading({Row(1, 1000, "eth0"), Row(2, 1000, "wlan0"), Row(3, 1000, "eth0"), Row(4, 10000, "tun0")}),
         Reading({{1, 6000, 3000, "eth0"}, {2, 2000, 1500, "wlan0"}, {3, 1300, 1100, "eth0"}, {4, 7000, 10200, "tun0"}}),
     };
-    QTest::newRow("all: a reset lowers the sum") << four << 1 << QString() << 3300LL << 2800LL;
-    QTest::newRow("all: each direction clamped at 0")
+    // eth0 receives 3,003,254,822 bytes between two readings, more than a 32-bit delta holds.
+    const Readings stall{
+        Reading({Row(1, 1000000, "eth0"), Row(2, 1000, "wlan0")}),
+        Reading({{1, 3004254822, 1000200, "eth0"}, {2, 1500, 1100, "wlan0"}}),
+    };
+    // A reset interface's negative delta is clamped before the sum, for each direction apart.
+    QTest::newRow("all: a reset takes nothing from the others") << four << 1 << QString() << 6300LL << 2800LL;
+    QTest::newRow("all: a download reset larger than the others' traffic")
         << Readings{Reading({Row(1, 1000, "eth0"), Row(4, 1000000, "tun0")}),
                     Reading({{1, 6000, 3000, "eth0"}, {4, 1000, 1000200, "tun0"}})}
-        << 1 << QString() << 0LL << 2200LL;
-    QTest::newRow("all: upload clamped on its own")
+        << 1 << QString() << 5000LL << 2200LL;
+    QTest::newRow("all: an upload reset larger than the others' traffic")
         << Readings{Reading({Row(1, 1000, "eth0"), Row(4, 1000000, "tun0")}),
                     Reading({{1, 6000, 3000, "eth0"}, {4, 1000200, 1000, "tun0"}})}
-        << 1 << QString() << 5200LL << 0LL;
+        << 1 << QString() << 5200LL << 2000LL;
     QTest::newRow("all: an absent interface adds nothing")
         << Readings{Reading({Row(1, 1000, "eth0"), Row(2, 1000, "wlan0")}), Reading({{1, 6000, 3000, "eth0"}})} << 1
         << QString() << 5000LL << 2000LL;
+    QTest::newRow("all: a stall counted in full") << stall << 1 << QString() << 3003255322LL << 300LL;
+    QTest::newRow("all: counters that start at 0")
+        << Readings{Reading({Row(1, 0, "veth0")}), Reading({{1, 20086684, 7556, "veth0"}})} << 1 << QString()
+        << 20086684LL << 7556LL;
     QTest::newRow("all: no records") << Readings{Failed} << 1 << QString() << 0LL << 0LL;
+    QTest::newRow("all: a failed reading counts nothing")
+        << Readings{Reading({Row(1, 1000, "eth0")}), Reading({Row(1, 3000, "eth0")}), Failed} << 1 << QString() << 0LL
+        << 0LL;
     QTest::newRow("one: exact description") << four << 0 << "wlan0" << 1000LL << 500LL;
     QTest::newRow("one: letter case counts") << four << 0 << "WLAN0" << 0LL << 0LL;
     QTest::newRow("one: the later of equal descriptions") << four << 0 << "eth0" << 300LL << 100LL;
     QTest::newRow("one: a reset reads 0") << four << 0 << "tun0" << 0LL << 200LL;
     QTest::newRow("one: no such description") << four << 0 << "Dial-Up Connection" << 0LL << 0LL;
+    QTest::newRow("one: a stall counted in full") << stall << 0 << "eth0" << 3003254822LL << 200LL;
 }
 
 void TestMonitorControl::SelectedDeltas()

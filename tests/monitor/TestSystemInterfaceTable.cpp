@@ -42,13 +42,6 @@ QHash<QString, SysfsLink> ReadSysfs()
     return links;
 }
 
-// True when a 32-bit counter read between two sysfs readings lies between them, allowing for the wrap.
-bool Between(uint32_t value, quint64 before, quint64 after)
-{
-    const quint64 span = after - before;
-    return span >= (quint64(1) << 32) || quint64(uint32_t(value - uint32_t(before))) <= span;
-}
-
 } // namespace
 
 class TestSystemInterfaceTable : public QObject {
@@ -101,10 +94,12 @@ void TestSystemInterfaceTable::RowMatchesSysfs_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<uint>("index");
-    QTest::addColumn<uint>("inOctets");
-    QTest::addColumn<uint>("outOctets");
+    QTest::addColumn<quint64>("inOctets");
+    QTest::addColumn<quint64>("outOctets");
+    QTest::addColumn<bool>("counters64");
     for (const InterfaceRow& row : Rows) {
-        QTest::newRow(qPrintable(row.Description)) << row.Description << row.Index << row.InOctets << row.OutOctets;
+        QTest::newRow(qPrintable(row.Description)) << row.Description << row.Index << quint64(row.InOctets)
+                                                   << quint64(row.OutOctets) << (row.Width == CounterWidth::Bits64);
     }
 }
 
@@ -112,17 +107,20 @@ void TestSystemInterfaceTable::RowMatchesSysfs()
 {
     QFETCH(QString, name);
     QFETCH(uint, index);
-    QFETCH(uint, inOctets);
-    QFETCH(uint, outOctets);
+    QFETCH(quint64, inOctets);
+    QFETCH(quint64, outOctets);
+    QFETCH(bool, counters64);
     QVERIFY(Before.contains(name) && After.contains(name));
     const SysfsLink& before = Before[name];
     const SysfsLink& after = After[name];
     QCOMPARE(index, before.Index);
+    // The kernel gives every link 64-bit counters; the reading lies between the two sysfs readings.
+    QVERIFY(counters64);
     QVERIFY2(
-        Between(inOctets, before.InOctets, after.InOctets),
+        before.InOctets <= inOctets && inOctets <= after.InOctets,
         qPrintable(QStringLiteral("received %1, sysfs %2..%3").arg(inOctets).arg(before.InOctets).arg(after.InOctets)));
     QVERIFY2(
-        Between(outOctets, before.OutOctets, after.OutOctets),
+        before.OutOctets <= outOctets && outOctets <= after.OutOctets,
         qPrintable(QStringLiteral("sent %1, sysfs %2..%3").arg(outOctets).arg(before.OutOctets).arg(after.OutOctets)));
 }
 

@@ -110,6 +110,7 @@ void TestTBAdapters::OpensWithTheStoredChoice_data()
     QTest::newRow("absent adapter, typed speed")
         << Stored("USB Modem", 0, 1, 125000) << 3 << "USB Modem" << 21 << true << 1000000;
     QTest::newRow("unmatched scale") << Stored("eth0", 0, 0, 123456) << 1 << "eth0" << -1 << false << 56000;
+    QTest::newRow("fixed scale of 0") << Stored("eth0", 0, 0, 0) << 1 << "eth0" << 0 << false << 56000;
 }
 
 void TestTBAdapters::OpensWithTheStoredChoice()

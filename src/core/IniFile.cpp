@@ -1,13 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "IniFile.h"
 
+#include "SafeWrite.h"
+
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <optional>
 
 namespace {
+
+#ifdef Q_OS_WIN
+constexpr QStringView PlatformLineEnd = u"\r\n";
+#else
+constexpr QStringView PlatformLineEnd = u"\n";
+#endif
 
 // The name of a "[name]" line; none when the line is no section header.
 std::optional<QString> SectionName(const QString& line)
@@ -49,15 +56,7 @@ bool IniFile::Load(const QString& path)
 
 bool IniFile::Save(const QString& path, QString* error) const
 {
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        file.write(Text().toUtf8());
-        if (file.commit())
-            return true;
-    }
-    if (error)
-        *error = QStringLiteral("Cannot write %1: %2").arg(path, file.errorString());
-    return false;
+    return WriteWholeFile(path, Joined(PlatformLineEnd).toUtf8(), error);
 }
 
 void IniFile::SetText(const QString& text)
@@ -74,7 +73,12 @@ void IniFile::SetText(const QString& text)
 
 QString IniFile::Text() const
 {
-    return Lines.isEmpty() ? QString() : Lines.join(u'\n') + u'\n';
+    return Joined(u"\n");
+}
+
+QString IniFile::Joined(QStringView lineEnd) const
+{
+    return Lines.isEmpty() ? QString() : Lines.join(lineEnd).append(lineEnd);
 }
 
 QString IniFile::Value(const QString& section, const QString& key) const

@@ -11,7 +11,8 @@ class IniFile {
 public:
     // Reads the file; a missing or unreadable file reads as empty. Accepts CR LF and LF.
     bool Load(const QString& path);
-    // Writes the whole text through QSaveFile with the platform's line endings.
+    // Replaces the file with the text, in the platform's line endings, so that a failed write
+    // leaves the old file whole; false with the path and the system's reason in error.
     bool Save(const QString& path, QString* error = nullptr) const;
 
     void SetText(const QString& text);
@@ -26,6 +27,7 @@ private:
     int FindSection(const QString& section) const;
     int FindKey(int sectionLine, const QString& key) const;
     int SectionEnd(int sectionLine) const;
+    QString Joined(QStringView lineEnd) const;
 
     QStringList Lines;
 };

@@ -3,12 +3,12 @@
 
 #include "Globals.h"
 #include "IniFile.h"
+#include "SafeWrite.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <limits>
@@ -273,22 +273,41 @@ bool SettingsStore::SaveSettings(const SettingsRecord& settings, QString* error)
                                               key.Member);
         ini.SetValue(Section, key.Name, text);
     }
-    const bool saved = ini.Save(FilePath(), error);
-    UpdateStartupShortcut(settings);
-    return saved;
+    QString fileError;
+    QString entryError;
+    const bool saved = ini.Save(FilePath(), &fileError);
+    const bool entryUpdated = UpdateStartupShortcut(settings, &entryError);
+    if (error) {
+        QStringList reasons;
+        if (!saved)
+            reasons.append(fileError);
+        if (!entryUpdated)
+            reasons.append(entryError);
+        *error = reasons.join(u'\n');
+    }
+    return saved && entryUpdated;
 }
 
-bool SettingsStore::UpdateStartupShortcut(const SettingsRecord& settings) const
+bool SettingsStore::UpdateStartupShortcut(const SettingsRecord& settings, QString* error) const
 {
     // Without a folder the entry would land in the working folder.
-    if (AutostartFolder.isEmpty())
+    if (AutostartFolder.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("No autostart folder is known.");
         return false;
+    }
     const QString path = QDir(AutostartFolder).filePath(AutostartFileName);
-    if (settings.StartWithWin != 1)
-        return !QFile::exists(path) || QFile::remove(path);
-
-    if (!QDir().mkpath(AutostartFolder))
+    if (settings.StartWithWin != 1) {
+        QFile entry(path);
+        if (!entry.exists() || entry.remove())
+            return true;
+        if (error)
+            *error = FileErrorText(entry);
         return false;
+    }
+
+    // A folder that cannot be made shows as the write's failure, with the system's reason.
+    QDir().mkpath(AutostartFolder);
     const QStringList lines = {
         QStringLiteral("[Desktop Entry]"),
         QStringLiteral("Type=Application"),
@@ -298,11 +317,7 @@ bool SettingsStore::UpdateStartupShortcut(const SettingsRecord& settings) const
         QStringLiteral("Terminal=false"),
         QStringLiteral("X-GNOME-Autostart-enabled=true"),
     };
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-        return false;
-    file.write((lines.join(u'\n') + u'\n').toUtf8());
-    return file.commit();
+    return WriteWholeFile(path, (lines.join(u'\n') + u'\n').toUtf8(), error);
 }
 
 bool SettingsStore::ParseInteger(const QString& text, int& value)

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "FileSizeLimit.h"
 #include "IniFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -16,6 +18,7 @@ private slots:
     void SetValue();
     void SaveWritesWholeText();
     void SaveToUnwritablePathFails();
+    void SaveFailureKeepsOldFile();
 };
 
 void TestIniFile::Values_data()
@@ -168,6 +171,32 @@ void TestIniFile::SaveToUnwritablePathFails()
     QString error;
     QVERIFY(!ini.Save(blocker + QStringLiteral("/test.ini"), &error));
     QVERIFY(!error.isEmpty());
+}
+
+void TestIniFile::SaveFailureKeepsOldFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("test.ini"));
+    const QByteArray old("[Program]\nTop=1\n");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(old);
+    file.close();
+
+    IniFile ini;
+    QVERIFY(ini.Load(path));
+    ini.SetValue(QStringLiteral("Program"), QStringLiteral("Summary"), QString(2000, u'x'));
+    QString error;
+    bool saved;
+    {
+        const FileSizeLimit limit(1024);
+        saved = ini.Save(path, &error);
+    }
+    QVERIFY(!saved);
+    QCOMPARE(error, path + QStringLiteral(": File too large"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), old);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("test.ini")});
 }
 
 QTEST_GUILESS_MAIN(TestIniFile)

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "FileSizeLimit.h"
 #include "Globals.h"
 #include "IniFile.h"
 #include "Settings.h"
@@ -87,6 +88,8 @@ private slots:
     void AutostartEntryQuotesPath_data();
     void AutostartEntryQuotesPath();
     void UnwritableDataFolder();
+    void SaveFailureKeepsOldFiles_data();
+    void SaveFailureKeepsOldFiles();
 
 private:
     QTemporaryDir Dir;
@@ -481,6 +484,48 @@ void TestSettings::UnwritableDataFolder()
     QVERIFY(!error.isEmpty());
     // The autostart entry is still brought up to date.
     QVERIFY(QFile::exists(QDir(AutostartFolder()).filePath(SettingsStore::AutostartFileName)));
+}
+
+void TestSettings::SaveFailureKeepsOldFiles_data()
+{
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<bool>("entryFails");
+
+    // The settings file holds about 1.9 KB, the autostart entry about 130 bytes.
+    QTest::newRow("settings file over the limit") << 1024 << false;
+    QTest::newRow("both over the limit") << 64 << true;
+}
+
+void TestSettings::SaveFailureKeepsOldFiles()
+{
+    QFETCH(int, limit);
+    QFETCH(bool, entryFails);
+
+    QDir(AutostartFolder()).removeRecursively();
+    QVERIFY(QDir().mkpath(AutostartFolder()));
+    const QString entry = QDir(AutostartFolder()).filePath(SettingsStore::AutostartFileName);
+    const QByteArray oldSettings("[Program]\nExists=YES\nTop=20\n");
+    const QByteArray oldEntry("[Desktop Entry]\nType=Application\n");
+    WriteSettings(oldSettings);
+    WriteFile(entry, oldEntry);
+    SettingsRecord settings;
+    SettingsStore::ApplyDefaultSettings(settings, Today);
+
+    QString error;
+    bool saved;
+    {
+        const FileSizeLimit limited(limit);
+        saved = Store().SaveSettings(settings, &error);
+    }
+    QVERIFY(!saved);
+    QString expected = Store().FilePath() + QStringLiteral(": File too large");
+    if (entryFails)
+        expected += u'\n' + entry + QStringLiteral(": File too large");
+    QCOMPARE(error, expected);
+    QCOMPARE(ReadFile(Store().FilePath()), oldSettings);
+    QCOMPARE(ReadFile(entry) == oldEntry, entryFails);
+    QCOMPARE(QDir(DataFolder()).entryList(QDir::Files), QStringList{SettingsStore::FileName});
+    QCOMPARE(QDir(AutostartFolder()).entryList(QDir::Files), QStringList{SettingsStore::AutostartFileName});
 }
 
 QTEST_GUILESS_MAIN(TestSettings)

@@ -30,16 +30,16 @@ struct Key {
     QString FirstRunText = {};
     // What an integer key reads as when it is absent or unreadable.
     int LoadDefault = 0;
-    bool Read = true;
-    // When set, written in place of the field.
-    QString Written = {};
+    // A text that is always its first-run text: written so whatever the field holds, and not
+    // read, a load putting that text in the field.
+    bool Fixed = false;
 };
 
 // The keys in the order they are written.
 const std::vector<Key>& Keys()
 {
     static const std::vector<Key> keys = {
-        {.Name = "Exists", .Member = &R::Exists, .FirstRunText = "YES", .Written = "YES"},
+        {.Name = "Exists", .Member = &R::Exists, .FirstRunText = "YES", .Fixed = true},
         {.Name = "Top", .Member = &R::Top},
         {.Name = "Left", .Member = &R::Left},
         {.Name = "Width", .Member = &R::Width},
@@ -118,12 +118,8 @@ const std::vector<Key>& Keys()
         {.Name = "Vornel URL",
          .Member = &R::VornelURL,
          .FirstRunText = SettingsStore::ProductWebAddress,
-         .Read = false},
-        {.Name = "Version",
-         .Member = &R::Version,
-         .FirstRunText = ProgramVersion,
-         .Read = false,
-         .Written = ProgramVersion},
+         .Fixed = true},
+        {.Name = "Version", .Member = &R::Version, .FirstRunText = ProgramVersion, .Fixed = true},
         {.Name = "ChkUpdate", .Member = &R::ChkUpdate, .FirstRunNumber = 1},
         {.Name = "NextChkUpdate", .Member = &R::NextChkUpdate},
         {.Name = "iBarWidth", .Member = &R::iBarWidth, .FirstRunNumber = 3},
@@ -227,15 +223,13 @@ bool SettingsStore::LoadSettings(SettingsRecord& settings) const
     const QLocale locale;
     const QString dateFormat = ShortDateFormat();
     for (const Key& key : Keys()) {
-        if (!key.Read)
-            continue;
         const QString text = ini.Value(Section, key.Name);
         std::visit(Overloaded{
                        [&](int R::*field) {
                            if (!ParseInteger(text, settings.*field))
                                settings.*field = key.LoadDefault;
                        },
-                       [&](QString R::*field) { settings.*field = text; },
+                       [&](QString R::*field) { settings.*field = key.Fixed ? key.FirstRunText : text; },
                        [&](QDate R::*field) {
                            const QDate date = locale.toDate(text, dateFormat);
                            settings.*field = date.isValid() ? date : ZeroDate;
@@ -263,8 +257,8 @@ bool SettingsStore::SaveSettings(const SettingsRecord& settings, QString* error)
     IniFile ini;
     ini.Load(FilePath());
     for (const Key& key : Keys()) {
-        const QString text = !key.Written.isEmpty()
-                                 ? key.Written
+        const QString text = key.Fixed
+                                 ? key.FirstRunText
                                  : std::visit(Overloaded{
                                                   [&](int R::*field) { return QString::number(settings.*field); },
                                                   [&](QString R::*field) { return settings.*field; },

@@ -77,7 +77,7 @@ private slots:
     void UnreadableValuesFallBack();
     void ParseInteger_data();
     void ParseInteger();
-    void WrittenOnlyKeys();
+    void FixedTexts();
     void OldSpellingUpdatedInPlace();
     void UnknownLinesKept();
     void CrLfFile();
@@ -268,20 +268,28 @@ void TestSettings::ParseInteger()
         QCOMPARE(parsed, value);
 }
 
-void TestSettings::WrittenOnlyKeys()
+// Exists, Vornel URL and Version always hold the program's own texts, whatever the file or the
+// record says: a later run, which reads the other keys, writes them as the first run did.
+void TestSettings::FixedTexts()
 {
-    WriteSettings("[Program]\nExists=YES\nVornel URL=http://old.example/\nVersion=1.0\n");
+    WriteSettings("[Program]\nExists=yes\nVornel URL=http://old.example/\nVersion=1.0\n");
     SettingsRecord settings;
+    QVERIFY(Store().LoadSettings(settings));
+    QCOMPARE(settings.Exists, QStringLiteral("YES"));
+    QCOMPARE(settings.VornelURL, SettingsStore::ProductWebAddress);
+    QCOMPARE(settings.Version, ProgramVersion);
+
+    settings.Exists = QStringLiteral("no");
     settings.VornelURL = QStringLiteral("https://new.example/");
     settings.Version = QStringLiteral("0.1");
-    QVERIFY(Store().LoadSettings(settings));
-    QCOMPARE(settings.VornelURL, QStringLiteral("https://new.example/"));
-    QCOMPARE(settings.Version, QStringLiteral("0.1"));
-
     QVERIFY(Store().SaveSettings(settings));
     const QStringList lines = ReadLines(Store().FilePath());
-    QCOMPARE(lines.at(2), QStringLiteral("Vornel URL=https://new.example/"));
-    QCOMPARE(lines.at(3), QStringLiteral("Version=") + ProgramVersion);
+    const QStringList expected = {
+        QStringLiteral("Exists=YES"),
+        QStringLiteral("Vornel URL=") + SettingsStore::ProductWebAddress,
+        QStringLiteral("Version=") + ProgramVersion,
+    };
+    QCOMPARE(lines.mid(1, 3), expected);
     QCOMPARE(lines.filter(QStringLiteral("Version=")).size(), 1);
 }
 
@@ -394,7 +402,6 @@ void TestSettings::RoundTrip()
 
     // Every key: the reloaded record writes the same file again.
     QTemporaryDir other;
-    loaded.VornelURL = settings.VornelURL;
     QVERIFY(SettingsStore(other.path(), AutostartFolder(), ExecutablePath).SaveSettings(loaded));
     QCOMPARE(ReadFile(QDir(other.path()).filePath(SettingsStore::FileName)), ReadFile(Store().FilePath()));
 }

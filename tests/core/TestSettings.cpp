@@ -54,6 +54,11 @@ QStringList KeyOrder()
     return keys;
 }
 
+QByteArray FirstRunBytes()
+{
+    return (FirstRunLines().join(u'\n') + u'\n').toUtf8();
+}
+
 QString SavedValue(const SettingsStore& store, const QString& key)
 {
     IniFile ini;
@@ -83,6 +88,8 @@ private slots:
     void CrLfFile();
     void FirstOfTwoLinesCounts();
     void RoundTrip();
+    void SaveKeepsFileBytes_data();
+    void SaveKeepsFileBytes();
 
     void AutostartEntryFollowsStartWithWin();
     void AutostartEntryQuotesPath_data();
@@ -404,6 +411,40 @@ void TestSettings::RoundTrip()
     QTemporaryDir other;
     QVERIFY(SettingsStore(other.path(), AutostartFolder(), ExecutablePath).SaveSettings(loaded));
     QCOMPARE(ReadFile(QDir(other.path()).filePath(SettingsStore::FileName)), ReadFile(Store().FilePath()));
+}
+
+void TestSettings::SaveKeepsFileBytes_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QByteArray>("saved");
+
+    QByteArray font = FirstRunBytes();
+    font.replace("sFontName=Tahoma\n", "sFontName=Ar\xE9"
+                                       "al\n");
+    QTest::newRow("Latin-1 font name") << font << font;
+    const QByteArray section = FirstRunBytes() + "\n[Werkzeug]\nS\xE4ge=gro\xDF\n";
+    QTest::newRow("Latin-1 section of another program") << section << section;
+
+    // Every byte value, none of them a line's end or a marker.
+    QByteArray binary;
+    for (int i = 0; i < 512; ++i)
+        binary.append(char(i * 37));
+    QTest::newRow("binary lines after the keys") << FirstRunBytes() + binary << FirstRunBytes() + binary + '\n';
+    QTest::newRow("binary file") << binary << binary + '\n' + FirstRunBytes();
+}
+
+// A save that changes no value leaves every line as it was; keys it adds come after them.
+void TestSettings::SaveKeepsFileBytes()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, saved);
+
+    WriteSettings(file);
+    SettingsRecord settings;
+    if (!Store().LoadSettings(settings))
+        SettingsStore::ApplyDefaultSettings(settings, Today);
+    QVERIFY(Store().SaveSettings(settings));
+    QCOMPARE(ReadFile(Store().FilePath()), saved);
 }
 
 void TestSettings::AutostartEntryFollowsStartWithWin()

@@ -157,6 +157,8 @@ const QDate ZeroDate(1899, 12, 30);
 template <class... Visitors> struct Overloaded : Visitors... {
     using Visitors::operator()...;
 };
+// Clang before 17 deduces no aggregate's template arguments without a guide.
+template <class... Visitors> Overloaded(Visitors...) -> Overloaded<Visitors...>;
 
 bool IsHexDigit(QChar c)
 {

@@ -116,6 +116,8 @@ struct SettingsRecord {
     // Not stored: derived from iColorRxHigh and iColorTxHigh at start-up.
     int RxColorIndex = 1;
     int TxColorIndex = 1;
+
+    bool operator==(const SettingsRecord&) const = default;
 };
 
 // The settings file and the autostart entry, both in folders the caller names (the

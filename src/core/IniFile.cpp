@@ -1,144 +1,183 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "IniFile.h"
 
+#include "SafeWrite.h"
+
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <optional>
 
 namespace {
 
-// The name of a "[name]" line; none when the line is no section header.
-std::optional<QString> SectionName(const QString& line)
-{
-    const QString text = line.trimmed();
-    const qsizetype close = text.indexOf(u']');
-    if (!text.startsWith(u'[') || close < 0)
-        return std::nullopt;
-    return text.mid(1, close - 1).trimmed();
-}
+#ifdef Q_OS_WIN
+constexpr QByteArrayView PlatformLineEnd = "\r\n";
+#else
+constexpr QByteArrayView PlatformLineEnd = "\n";
+#endif
 
-bool IsSectionLine(const QString& line)
+constexpr QByteArrayView Utf8ByteOrderMark = "\xEF\xBB\xBF";
+
+// The name of a "[name]" line; none when the line is no section header.
+std::optional<QByteArrayView> SectionName(QByteArrayView line)
 {
-    return SectionName(line).has_value();
+    line = line.trimmed();
+    const qsizetype close = line.indexOf(']');
+    if (!line.startsWith('[') || close < 0)
+        return std::nullopt;
+    return line.sliced(1, close - 1).trimmed();
 }
 
 // The key of a "key=value" line; none when the line has no equals sign.
-std::optional<QString> KeyOf(const QString& line)
+std::optional<QByteArrayView> KeyOf(QByteArrayView line)
 {
-    const qsizetype equals = line.indexOf(u'=');
+    const qsizetype equals = line.indexOf('=');
     if (equals < 0)
         return std::nullopt;
-    return line.left(equals).trimmed();
+    return line.first(equals).trimmed();
+}
+
+// The form in which names are compared: ASCII letters in lower case, other bytes as they are.
+QByteArray Folded(QByteArrayView name)
+{
+    return name.toByteArray().toLower();
+}
+
+QByteArray Folded(const QString& name)
+{
+    return name.toUtf8().toLower();
+}
+
+// What the value of a "key=value" line reads as. Bytes that are no UTF-8 read as U+FFFD; a
+// leading U+FEFF is part of the value, not a byte order mark to drop.
+QString ValueOf(QByteArrayView line)
+{
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    return QString(decoder.decode(line.sliced(line.indexOf('=') + 1))).trimmed();
+}
+
+bool IsBlank(QByteArrayView line)
+{
+    return line.trimmed().isEmpty();
 }
 
 } // namespace
 
 bool IniFile::Load(const QString& path)
 {
-    Lines.clear();
+    SetText({});
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    // The decoder drops a leading byte order mark and replaces broken UTF-8 instead of failing.
-    QStringDecoder decoder(QStringConverter::Utf8);
-    SetText(decoder.decode(file.readAll()));
+    SetText(file.readAll());
     return true;
 }
 
 bool IniFile::Save(const QString& path, QString* error) const
 {
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        file.write(Text().toUtf8());
-        if (file.commit())
-            return true;
-    }
-    if (error)
-        *error = QStringLiteral("Cannot write %1: %2").arg(path, file.errorString());
-    return false;
+    return WriteWholeFile(path, Joined(PlatformLineEnd), error);
 }
 
-void IniFile::SetText(const QString& text)
+void IniFile::SetText(QByteArrayView text)
 {
-    Lines = text.split(u'\n');
-    // The line break that ends the last line opens no further line.
-    if (Lines.last().isEmpty())
-        Lines.removeLast();
-    for (QString& line : Lines) {
-        if (line.endsWith(u'\r'))
+    Sections.assign(1, Section());
+    SectionIndex.clear();
+    ByteOrderMark = text.startsWith(Utf8ByteOrderMark);
+    if (ByteOrderMark)
+        text = text.sliced(Utf8ByteOrderMark.size());
+    while (!text.isEmpty()) {
+        // The line break that ends the last line opens no further line.
+        const qsizetype end = text.indexOf('\n');
+        QByteArrayView line = end < 0 ? text : text.first(end);
+        text = end < 0 ? QByteArrayView() : text.sliced(end + 1);
+        if (line.endsWith('\r'))
             line.chop(1);
+        AppendLine(line);
     }
 }
 
-QString IniFile::Text() const
+QByteArray IniFile::Text() const
 {
-    return Lines.isEmpty() ? QString() : Lines.join(u'\n') + u'\n';
+    return Joined("\n");
 }
 
 QString IniFile::Value(const QString& section, const QString& key) const
 {
-    const int line = FindKey(FindSection(section), key);
-    if (line < 0)
-        return {};
-    const QString& text = Lines.at(line);
-    return text.mid(text.indexOf(u'=') + 1).trimmed();
+    const QByteArray* line = FindLine(section, key);
+    return line ? ValueOf(*line) : QString();
 }
 
 bool IniFile::Contains(const QString& section, const QString& key) const
 {
-    return FindKey(FindSection(section), key) >= 0;
+    return FindLine(section, key) != nullptr;
 }
 
 void IniFile::SetValue(const QString& section, const QString& key, const QString& value)
 {
-    int sectionLine = FindSection(section);
-    if (sectionLine < 0) {
-        Lines.append(u'[' + section + u']');
-        sectionLine = int(Lines.size()) - 1;
+    const QByteArray name = Folded(section);
+    auto index = SectionIndex.constFind(name);
+    if (index == SectionIndex.cend()) {
+        Sections.emplace_back().Lines.append('[' + section.toUtf8() + ']');
+        index = SectionIndex.insert(name, Sections.size() - 1);
     }
-    // A line break inside a value would start a line of its own on the next load.
+    Section& target = Sections.at(*index);
+
     QString flat = value;
     flat.replace(u'\r', u' ').replace(u'\n', u' ');
-    const QString line = key + u'=' + flat;
-    const int keyLine = FindKey(sectionLine, key);
-    if (keyLine >= 0)
-        Lines[keyLine] = line;
-    else
-        Lines.insert(SectionEnd(sectionLine), line);
+    const QByteArray line = key.toUtf8() + '=' + flat.toUtf8();
+    const QByteArray folded = Folded(key);
+    const auto keyLine = target.KeyLines.constFind(folded);
+    if (keyLine != target.KeyLines.cend()) {
+        QByteArray& existing = target.Lines[*keyLine];
+        if (ValueOf(existing) != value.trimmed())
+            existing = line;
+        return;
+    }
+    // After the section's last non-blank line, so the blank lines that separate it from the
+    // next section stay below the keys added to it. Only blank lines move, so no key's index.
+    qsizetype end = target.Lines.size();
+    while (end > 1 && IsBlank(target.Lines.at(end - 1)))
+        --end;
+    target.Lines.insert(end, line);
+    target.KeyLines.insert(folded, end);
 }
 
-int IniFile::FindSection(const QString& section) const
+void IniFile::AppendLine(QByteArrayView line)
 {
-    for (int i = 0; i < Lines.size(); ++i) {
-        const std::optional<QString> name = SectionName(Lines.at(i));
-        if (name && name->compare(section, Qt::CaseInsensitive) == 0)
-            return i;
+    if (const std::optional<QByteArrayView> name = SectionName(line)) {
+        Sections.emplace_back();
+        const QByteArray folded = Folded(*name);
+        if (!SectionIndex.contains(folded))
+            SectionIndex.insert(folded, Sections.size() - 1);
+    } else if (const std::optional<QByteArrayView> key = KeyOf(line)) {
+        Section& last = Sections.back();
+        const QByteArray folded = Folded(*key);
+        if (!last.KeyLines.contains(folded))
+            last.KeyLines.insert(folded, last.Lines.size());
     }
-    return -1;
+    Sections.back().Lines.append(line.toByteArray());
 }
 
-int IniFile::FindKey(int sectionLine, const QString& key) const
+const QByteArray* IniFile::FindLine(const QString& section, const QString& key) const
 {
-    if (sectionLine < 0)
-        return -1;
-    for (int i = sectionLine + 1; i < Lines.size() && !IsSectionLine(Lines.at(i)); ++i) {
-        const std::optional<QString> name = KeyOf(Lines.at(i));
-        if (name && name->compare(key, Qt::CaseInsensitive) == 0)
-            return i;
-    }
-    return -1;
+    const auto index = SectionIndex.constFind(Folded(section));
+    if (index == SectionIndex.cend())
+        return nullptr;
+    const Section& found = Sections.at(*index);
+    const auto line = found.KeyLines.constFind(Folded(key));
+    return line == found.KeyLines.cend() ? nullptr : &found.Lines.at(*line);
 }
 
-// The line after the section's last non-blank line, so the blank lines that separate it from
-// the next section stay below the keys added to it.
-int IniFile::SectionEnd(int sectionLine) const
+QByteArray IniFile::Joined(QByteArrayView lineEnd) const
 {
-    int end = sectionLine + 1;
-    for (int i = sectionLine + 1; i < Lines.size() && !IsSectionLine(Lines.at(i)); ++i) {
-        if (!Lines.at(i).trimmed().isEmpty())
-            end = i + 1;
+    QByteArray text;
+    if (ByteOrderMark)
+        text += Utf8ByteOrderMark;
+    for (const Section& section : Sections) {
+        for (const QByteArray& line : section.Lines) {
+            text += line;
+            text += lineEnd;
+        }
     }
-    return end;
+    return text;
 }

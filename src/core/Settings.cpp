@@ -3,12 +3,12 @@
 
 #include "Globals.h"
 #include "IniFile.h"
+#include "SafeWrite.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <limits>
@@ -30,16 +30,16 @@ struct Key {
     QString FirstRunText = {};
     // What an integer key reads as when it is absent or unreadable.
     int LoadDefault = 0;
-    bool Read = true;
-    // When set, written in place of the field.
-    QString Written = {};
+    // A text that is always its first-run text: written so whatever the field holds, and not
+    // read, a load putting that text in the field.
+    bool Fixed = false;
 };
 
 // The keys in the order they are written.
 const std::vector<Key>& Keys()
 {
     static const std::vector<Key> keys = {
-        {.Name = "Exists", .Member = &R::Exists, .FirstRunText = "YES", .Written = "YES"},
+        {.Name = "Exists", .Member = &R::Exists, .FirstRunText = "YES", .Fixed = true},
         {.Name = "Top", .Member = &R::Top},
         {.Name = "Left", .Member = &R::Left},
         {.Name = "Width", .Member = &R::Width},
@@ -118,12 +118,8 @@ const std::vector<Key>& Keys()
         {.Name = "Vornel URL",
          .Member = &R::VornelURL,
          .FirstRunText = SettingsStore::ProductWebAddress,
-         .Read = false},
-        {.Name = "Version",
-         .Member = &R::Version,
-         .FirstRunText = ProgramVersion,
-         .Read = false,
-         .Written = ProgramVersion},
+         .Fixed = true},
+        {.Name = "Version", .Member = &R::Version, .FirstRunText = ProgramVersion, .Fixed = true},
         {.Name = "ChkUpdate", .Member = &R::ChkUpdate, .FirstRunNumber = 1},
         {.Name = "NextChkUpdate", .Member = &R::NextChkUpdate},
         {.Name = "iBarWidth", .Member = &R::iBarWidth, .FirstRunNumber = 3},
@@ -161,6 +157,8 @@ const QDate ZeroDate(1899, 12, 30);
 template <class... Visitors> struct Overloaded : Visitors... {
     using Visitors::operator()...;
 };
+// Clang before 17 deduces no aggregate's template arguments without a guide.
+template <class... Visitors> Overloaded(Visitors...) -> Overloaded<Visitors...>;
 
 bool IsHexDigit(QChar c)
 {
@@ -227,15 +225,13 @@ bool SettingsStore::LoadSettings(SettingsRecord& settings) const
     const QLocale locale;
     const QString dateFormat = ShortDateFormat();
     for (const Key& key : Keys()) {
-        if (!key.Read)
-            continue;
         const QString text = ini.Value(Section, key.Name);
         std::visit(Overloaded{
                        [&](int R::*field) {
                            if (!ParseInteger(text, settings.*field))
                                settings.*field = key.LoadDefault;
                        },
-                       [&](QString R::*field) { settings.*field = text; },
+                       [&](QString R::*field) { settings.*field = key.Fixed ? key.FirstRunText : text; },
                        [&](QDate R::*field) {
                            const QDate date = locale.toDate(text, dateFormat);
                            settings.*field = date.isValid() ? date : ZeroDate;
@@ -263,8 +259,8 @@ bool SettingsStore::SaveSettings(const SettingsRecord& settings, QString* error)
     IniFile ini;
     ini.Load(FilePath());
     for (const Key& key : Keys()) {
-        const QString text = !key.Written.isEmpty()
-                                 ? key.Written
+        const QString text = key.Fixed
+                                 ? key.FirstRunText
                                  : std::visit(Overloaded{
                                                   [&](int R::*field) { return QString::number(settings.*field); },
                                                   [&](QString R::*field) { return settings.*field; },
@@ -273,22 +269,41 @@ bool SettingsStore::SaveSettings(const SettingsRecord& settings, QString* error)
                                               key.Member);
         ini.SetValue(Section, key.Name, text);
     }
-    const bool saved = ini.Save(FilePath(), error);
-    UpdateStartupShortcut(settings);
-    return saved;
+    QString fileError;
+    QString entryError;
+    const bool saved = ini.Save(FilePath(), &fileError);
+    const bool entryUpdated = UpdateStartupShortcut(settings, &entryError);
+    if (error) {
+        QStringList reasons;
+        if (!saved)
+            reasons.append(fileError);
+        if (!entryUpdated)
+            reasons.append(entryError);
+        *error = reasons.join(u'\n');
+    }
+    return saved && entryUpdated;
 }
 
-bool SettingsStore::UpdateStartupShortcut(const SettingsRecord& settings) const
+bool SettingsStore::UpdateStartupShortcut(const SettingsRecord& settings, QString* error) const
 {
     // Without a folder the entry would land in the working folder.
-    if (AutostartFolder.isEmpty())
+    if (AutostartFolder.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("No autostart folder is known.");
         return false;
+    }
     const QString path = QDir(AutostartFolder).filePath(AutostartFileName);
-    if (settings.StartWithWin != 1)
-        return !QFile::exists(path) || QFile::remove(path);
-
-    if (!QDir().mkpath(AutostartFolder))
+    if (settings.StartWithWin != 1) {
+        QFile entry(path);
+        if (!entry.exists() || entry.remove())
+            return true;
+        if (error)
+            *error = FileErrorText(entry);
         return false;
+    }
+
+    // A folder that cannot be made shows as the write's failure, with the system's reason.
+    QDir().mkpath(AutostartFolder);
     const QStringList lines = {
         QStringLiteral("[Desktop Entry]"),
         QStringLiteral("Type=Application"),
@@ -298,11 +313,7 @@ bool SettingsStore::UpdateStartupShortcut(const SettingsRecord& settings) const
         QStringLiteral("Terminal=false"),
         QStringLiteral("X-GNOME-Autostart-enabled=true"),
     };
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-        return false;
-    file.write((lines.join(u'\n') + u'\n').toUtf8());
-    return file.commit();
+    return WriteWholeFile(path, (lines.join(u'\n') + u'\n').toUtf8(), error);
 }
 
 bool SettingsStore::ParseInteger(const QString& text, int& value)

@@ -116,6 +116,8 @@ struct SettingsRecord {
     // Not stored: derived from iColorRxHigh and iColorTxHigh at start-up.
     int RxColorIndex = 1;
     int TxColorIndex = 1;
+
+    bool operator==(const SettingsRecord&) const = default;
 };
 
 // The settings file and the autostart entry, both in folders the caller names (the
@@ -129,11 +131,11 @@ public:
     // True when the file was read; false when its "Exists" marker is empty or absent.
     bool LoadSettings(SettingsRecord& settings) const;
     static void ApplyDefaultSettings(SettingsRecord& settings, const QDate& today);
-    // Writes every key, then updates the autostart entry. False with a reason when the
-    // settings file could not be written.
+    // Writes every key, then updates the autostart entry, each file whole or not at all. False
+    // when either fails, with a line per failed file (its path and the system's reason) in error.
     bool SaveSettings(const SettingsRecord& settings, QString* error = nullptr) const;
     // Creates "Tallybird.desktop" in the autostart folder when StartWithWin is 1, else removes it.
-    bool UpdateStartupShortcut(const SettingsRecord& settings) const;
+    bool UpdateStartupShortcut(const SettingsRecord& settings, QString* error = nullptr) const;
 
     // Reads an integer as the settings file stores it: blanks, one sign, decimal or hexadecimal
     // ("$", "x", "0x"); false when it is no valid 32-bit integer.

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "FileSizeLimit.h"
 #include "Globals.h"
 #include "IniFile.h"
 #include "Settings.h"
@@ -53,6 +54,11 @@ QStringList KeyOrder()
     return keys;
 }
 
+QByteArray FirstRunBytes()
+{
+    return (FirstRunLines().join(u'\n') + u'\n').toUtf8();
+}
+
 QString SavedValue(const SettingsStore& store, const QString& key)
 {
     IniFile ini;
@@ -76,17 +82,21 @@ private slots:
     void UnreadableValuesFallBack();
     void ParseInteger_data();
     void ParseInteger();
-    void WrittenOnlyKeys();
+    void FixedTexts();
     void OldSpellingUpdatedInPlace();
     void UnknownLinesKept();
     void CrLfFile();
     void FirstOfTwoLinesCounts();
     void RoundTrip();
+    void SaveKeepsFileBytes_data();
+    void SaveKeepsFileBytes();
 
     void AutostartEntryFollowsStartWithWin();
     void AutostartEntryQuotesPath_data();
     void AutostartEntryQuotesPath();
     void UnwritableDataFolder();
+    void SaveFailureKeepsOldFiles_data();
+    void SaveFailureKeepsOldFiles();
 
 private:
     QTemporaryDir Dir;
@@ -265,20 +275,28 @@ void TestSettings::ParseInteger()
         QCOMPARE(parsed, value);
 }
 
-void TestSettings::WrittenOnlyKeys()
+// Exists, Vornel URL and Version always hold the program's own texts, whatever the file or the
+// record says: a later run, which reads the other keys, writes them as the first run did.
+void TestSettings::FixedTexts()
 {
-    WriteSettings("[Program]\nExists=YES\nVornel URL=http://old.example/\nVersion=1.0\n");
+    WriteSettings("[Program]\nExists=yes\nVornel URL=http://old.example/\nVersion=1.0\n");
     SettingsRecord settings;
+    QVERIFY(Store().LoadSettings(settings));
+    QCOMPARE(settings.Exists, QStringLiteral("YES"));
+    QCOMPARE(settings.VornelURL, SettingsStore::ProductWebAddress);
+    QCOMPARE(settings.Version, ProgramVersion);
+
+    settings.Exists = QStringLiteral("no");
     settings.VornelURL = QStringLiteral("https://new.example/");
     settings.Version = QStringLiteral("0.1");
-    QVERIFY(Store().LoadSettings(settings));
-    QCOMPARE(settings.VornelURL, QStringLiteral("https://new.example/"));
-    QCOMPARE(settings.Version, QStringLiteral("0.1"));
-
     QVERIFY(Store().SaveSettings(settings));
     const QStringList lines = ReadLines(Store().FilePath());
-    QCOMPARE(lines.at(2), QStringLiteral("Vornel URL=https://new.example/"));
-    QCOMPARE(lines.at(3), QStringLiteral("Version=") + ProgramVersion);
+    const QStringList expected = {
+        QStringLiteral("Exists=YES"),
+        QStringLiteral("Vornel URL=") + SettingsStore::ProductWebAddress,
+        QStringLiteral("Version=") + ProgramVersion,
+    };
+    QCOMPARE(lines.mid(1, 3), expected);
     QCOMPARE(lines.filter(QStringLiteral("Version=")).size(), 1);
 }
 
@@ -391,9 +409,42 @@ void TestSettings::RoundTrip()
 
     // Every key: the reloaded record writes the same file again.
     QTemporaryDir other;
-    loaded.VornelURL = settings.VornelURL;
     QVERIFY(SettingsStore(other.path(), AutostartFolder(), ExecutablePath).SaveSettings(loaded));
     QCOMPARE(ReadFile(QDir(other.path()).filePath(SettingsStore::FileName)), ReadFile(Store().FilePath()));
+}
+
+void TestSettings::SaveKeepsFileBytes_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QByteArray>("saved");
+
+    QByteArray font = FirstRunBytes();
+    font.replace("sFontName=Tahoma\n", "sFontName=Ar\xE9"
+                                       "al\n");
+    QTest::newRow("Latin-1 font name") << font << font;
+    const QByteArray section = FirstRunBytes() + "\n[Werkzeug]\nS\xE4ge=gro\xDF\n";
+    QTest::newRow("Latin-1 section of another program") << section << section;
+
+    // Every byte value, none of them a line's end or a marker.
+    QByteArray binary;
+    for (int i = 0; i < 512; ++i)
+        binary.append(char(i * 37));
+    QTest::newRow("binary lines after the keys") << FirstRunBytes() + binary << FirstRunBytes() + binary + '\n';
+    QTest::newRow("binary file") << binary << binary + '\n' + FirstRunBytes();
+}
+
+// A save that changes no value leaves every line as it was; keys it adds come after them.
+void TestSettings::SaveKeepsFileBytes()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, saved);
+
+    WriteSettings(file);
+    SettingsRecord settings;
+    if (!Store().LoadSettings(settings))
+        SettingsStore::ApplyDefaultSettings(settings, Today);
+    QVERIFY(Store().SaveSettings(settings));
+    QCOMPARE(ReadFile(Store().FilePath()), saved);
 }
 
 void TestSettings::AutostartEntryFollowsStartWithWin()
@@ -481,6 +532,48 @@ void TestSettings::UnwritableDataFolder()
     QVERIFY(!error.isEmpty());
     // The autostart entry is still brought up to date.
     QVERIFY(QFile::exists(QDir(AutostartFolder()).filePath(SettingsStore::AutostartFileName)));
+}
+
+void TestSettings::SaveFailureKeepsOldFiles_data()
+{
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<bool>("entryFails");
+
+    // The settings file holds about 1.9 KB, the autostart entry about 130 bytes.
+    QTest::newRow("settings file over the limit") << 1024 << false;
+    QTest::newRow("both over the limit") << 64 << true;
+}
+
+void TestSettings::SaveFailureKeepsOldFiles()
+{
+    QFETCH(int, limit);
+    QFETCH(bool, entryFails);
+
+    QDir(AutostartFolder()).removeRecursively();
+    QVERIFY(QDir().mkpath(AutostartFolder()));
+    const QString entry = QDir(AutostartFolder()).filePath(SettingsStore::AutostartFileName);
+    const QByteArray oldSettings("[Program]\nExists=YES\nTop=20\n");
+    const QByteArray oldEntry("[Desktop Entry]\nType=Application\n");
+    WriteSettings(oldSettings);
+    WriteFile(entry, oldEntry);
+    SettingsRecord settings;
+    SettingsStore::ApplyDefaultSettings(settings, Today);
+
+    QString error;
+    bool saved;
+    {
+        const FileSizeLimit limited(limit);
+        saved = Store().SaveSettings(settings, &error);
+    }
+    QVERIFY(!saved);
+    QString expected = Store().FilePath() + QStringLiteral(": File too large");
+    if (entryFails)
+        expected += u'\n' + entry + QStringLiteral(": File too large");
+    QCOMPARE(error, expected);
+    QCOMPARE(ReadFile(Store().FilePath()), oldSettings);
+    QCOMPARE(ReadFile(entry) == oldEntry, entryFails);
+    QCOMPARE(QDir(DataFolder()).entryList(QDir::Files), QStringList{SettingsStore::FileName});
+    QCOMPARE(QDir(AutostartFolder()).entryList(QDir::Files), QStringList{SettingsStore::AutostartFileName});
 }
 
 QTEST_GUILESS_MAIN(TestSettings)

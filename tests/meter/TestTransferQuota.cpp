@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "FileSizeLimit.h"
 #include "Globals.h"
 #include "LogFile.h"
 #include "TransferQuota.h"
@@ -30,6 +31,7 @@ private slots:
     void SaveKeepsUnknownLines();
     void CommaLocale();
     void SaveToMissingFolderFails();
+    void SaveFailureKeepsOldFile();
 };
 
 namespace {
@@ -342,6 +344,23 @@ void TestTransferQuota::SaveToMissingFolderFails()
     QString error;
     QVERIFY(!f.Quota.SaveQuotaFile(f.Dir.filePath(QStringLiteral("missing/Quota.tbp")), &error));
     QVERIFY(error.contains(QStringLiteral("missing/Quota.tbp")));
+}
+
+void TestTransferQuota::SaveFailureKeepsOldFile()
+{
+    Fixture f;
+    const QByteArray old("[Quota]\nExists=YES\nQuotaSet=2\nQuotaOn=1\nQuotaPeriod=Week\n");
+    f.WriteQuotaFile(old);
+    f.Quota.QuotaAmount = 12.5;
+    QString error;
+    bool saved;
+    {
+        const FileSizeLimit limit(16);
+        saved = f.Quota.SaveQuotaFile(f.QuotaPath(), &error);
+    }
+    QVERIFY(!saved);
+    QCOMPARE(error, f.QuotaPath() + QStringLiteral(": File too large"));
+    QCOMPARE(f.ReadQuotaFile(), old);
 }
 
 QTEST_APPLESS_MAIN(TestTransferQuota)

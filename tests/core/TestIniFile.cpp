@@ -7,6 +7,23 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+namespace {
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
 class TestIniFile : public QObject {
     Q_OBJECT
 
@@ -62,10 +79,7 @@ void TestIniFile::Values()
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("test.ini"));
-    QFile out(path);
-    QVERIFY(out.open(QIODevice::WriteOnly));
-    out.write(file);
-    out.close();
+    WriteFile(path, file);
 
     IniFile ini;
     QVERIFY(ini.Load(path));
@@ -126,10 +140,7 @@ void TestIniFile::SaveWritesWholeText()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("test.ini"));
-    QFile old(path);
-    QVERIFY(old.open(QIODevice::WriteOnly));
-    old.write("[Program]\r\nTop=1\r\nLeft=2\r\n");
-    old.close();
+    WriteFile(path, "[Program]\r\nTop=1\r\nLeft=2\r\n");
 
     IniFile ini;
     QVERIFY(ini.Load(path));
@@ -138,12 +149,10 @@ void TestIniFile::SaveWritesWholeText()
     QVERIFY(ini.Save(path, &error));
     QVERIFY(error.isEmpty());
 
-    QFile saved(path);
-    QVERIFY(saved.open(QIODevice::ReadOnly));
 #ifdef Q_OS_WIN
-    QCOMPARE(saved.readAll(), QByteArray("[Program]\r\nTop=K\xC3\xB6ln\r\nLeft=2\r\n"));
+    QCOMPARE(ReadFile(path), QByteArray("[Program]\r\nTop=K\xC3\xB6ln\r\nLeft=2\r\n"));
 #else
-    QCOMPARE(saved.readAll(), QByteArray("[Program]\nTop=K\xC3\xB6ln\nLeft=2\n"));
+    QCOMPARE(ReadFile(path), QByteArray("[Program]\nTop=K\xC3\xB6ln\nLeft=2\n"));
 #endif
 }
 
@@ -186,17 +195,13 @@ void TestIniFile::SaveKeepsLineBytes()
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("test.ini"));
-    QFile out(path);
-    QVERIFY(out.open(QIODevice::WriteOnly));
-    out.write(file);
-    out.close();
+    WriteFile(path, file);
 
     IniFile ini;
     QVERIFY(ini.Load(path));
     ini.SetValue(QStringLiteral("Program"), key, value);
     QVERIFY(ini.Save(path));
-    QVERIFY(out.open(QIODevice::ReadOnly));
-    QCOMPARE(out.readAll(), saved);
+    QCOMPARE(ReadFile(path), saved);
 }
 
 void TestIniFile::SaveToUnwritablePathFails()
@@ -220,10 +225,7 @@ void TestIniFile::SaveFailureKeepsOldFile()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("test.ini"));
     const QByteArray old("[Program]\nTop=1\n");
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(old);
-    file.close();
+    WriteFile(path, old);
 
     IniFile ini;
     QVERIFY(ini.Load(path));
@@ -236,8 +238,7 @@ void TestIniFile::SaveFailureKeepsOldFile()
     }
     QVERIFY(!saved);
     QCOMPARE(error, path + QStringLiteral(": File too large"));
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), old);
+    QCOMPARE(ReadFile(path), old);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("test.ini")});
 }
 

@@ -132,10 +132,10 @@ void TfmMain::FormCreate()
     if (QString error; !CreateFolder(Env.DataFolder(), &error))
         StartupProblems << QStringLiteral("The data folder cannot be created: ") + error;
 
-    StartupStep(QStringLiteral("The settings could not be read"), [this] {
-        if (!Store.LoadSettings(Prefs))
-            SettingsStore::ApplyDefaultSettings(Prefs, Env.Now().date());
-    });
+    bool loaded = false;
+    StartupStep(QStringLiteral("The settings could not be read"), [&] { loaded = Store.LoadSettings(Prefs); });
+    if (!loaded)
+        SettingsStore::ApplyDefaultSettings(Prefs, Env.Now().date());
 
     IsOnline = Env.IsOnline();
 
@@ -589,7 +589,8 @@ void TfmMain::NoteWrite(const QString& headline, const QString& path, bool writt
     // The ticker has room for about 35 characters: the headline, then the system's reason
     // without the path in front of it.
     PostTickerMessage(headline);
-    PostTickerMessage(error.mid(error.lastIndexOf(QStringLiteral(": ")) + 2));
+    const qsizetype reason = error.lastIndexOf(QStringLiteral(": "));
+    PostTickerMessage(reason < 0 ? error : error.sliced(reason + 2));
 }
 
 void TfmMain::RedrawTrafficGraph()

@@ -281,6 +281,9 @@ void TestSingleInstance::RefusesToStartWithoutItsLock_data()
                                          << "The data folder cannot be created: %1: Not a directory";
     QTest::newRow("lock path is a folder") << "folder"
                                            << "The lock cannot be taken: %1: Is a directory";
+    // Nobody can answer the question on a platform without a screen.
+    QTest::newRow("lock of another computer") << "elsewhere"
+                                              << "Tallybird on the computer \"faraway\" holds %1; not started.";
 }
 
 void TestSingleInstance::RefusesToStartWithoutItsLock()
@@ -289,10 +292,14 @@ void TestSingleInstance::RefusesToStartWithoutItsLock()
     QFETCH(QString, message);
 
     QTemporaryDir folder;
-    if (fixture == u"file")
+    if (fixture == u"file") {
         WriteFile(folder.filePath(QStringLiteral("data")), "not a folder");
-    else
+    } else if (fixture == u"folder") {
         QVERIFY(QDir().mkpath(LockPath(DataFolder(folder))));
+    } else {
+        QVERIFY(QDir().mkpath(DataFolder(folder)));
+        WriteFile(LockPath(DataFolder(folder)), "2147483646\ntallybird\nfaraway\n");
+    }
     Program program(folder);
     program.Process.start();
     QVERIFY(program.Process.waitForFinished(20000));

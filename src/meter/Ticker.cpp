@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Ticker.h"
 
-#include "SkinArt.h"
+#include "MeterArt.h"
 
 #include <QPainter>
 
@@ -77,7 +77,7 @@ void Ticker::tmrMarqueeTimer()
 void Ticker::DrawTickerText(int x, int y, const QString& text)
 {
     TickerImage.fill(QColor::fromRgb(BackgroundColor));
-    SkinArt::DrawLineTexture(TickerImage, 2, QColor::fromRgb(VerticalTextureColor),
+    MeterArt::DrawLineTexture(TickerImage, 2, QColor::fromRgb(VerticalTextureColor),
                              QColor::fromRgb(HorizontalTextureColor));
     QPainter painter(&TickerImage);
 

@@ -4,7 +4,7 @@
 #include "Globals.h"
 #include "MonitorControl.h"
 #include "Settings.h"
-#include "SkinArt.h"
+#include "MeterArt.h"
 
 #include <QPainter>
 
@@ -153,15 +153,15 @@ void TrafficGraph::RaiseUpperLimits()
 void DrawGraphGrid(QImage& image)
 {
     const QColor grid(0x2B, 0x2B, 0x2B);
-    SkinArt::DrawLineTexture(image, 5, grid, grid);
+    MeterArt::DrawLineTexture(image, 5, grid, grid);
 }
 
 void DrawUpperLimitBar(QImage& image, qint64 percent, Direction direction, int schemeIndex)
 {
     // Beyond 100 % every segment is lit; the 21 segments are all that is drawn.
     const qint64 lit = percent / 5;
-    const QImage& litSegment = SkinArt::LitSegment(SchemeForIndex(direction, schemeIndex).Color);
-    const QImage& unlitSegment = SkinArt::UnlitSegment();
+    const QImage& litSegment = MeterArt::LitSegment(SchemeForIndex(direction, schemeIndex).Color);
+    const QImage& unlitSegment = MeterArt::UnlitSegment();
 
     image.fill(Qt::black);
     QPainter painter(&image);

@@ -2,7 +2,7 @@
 #include "FakeEnvironment.h"
 #include "MonitorControl.h"
 #include "Settings.h"
-#include "SkinArt.h"
+#include "MeterArt.h"
 #include "TrafficGraph.h"
 
 #include <QTest>
@@ -675,7 +675,7 @@ void TestTrafficGraph::SegmentPictures_data()
     QTest::addColumn<QColor>("second");
     QTest::addColumn<QColor>("body");
 
-    auto lit = [](SchemeColor color) { return SkinArt::LitSegment(color); };
+    auto lit = [](SchemeColor color) { return MeterArt::LitSegment(color); };
     auto rgb = [](QRgb value) { return QColor::fromRgb(value); };
     QTest::newRow("red") << lit(SchemeColor::Red) << rgb(0xF69679) << rgb(0xFF0000) << rgb(0xFF0000);
     QTest::newRow("green") << lit(SchemeColor::Green) << rgb(0xB5FF00) << rgb(0x00FF00) << rgb(0x00FF00);
@@ -683,7 +683,7 @@ void TestTrafficGraph::SegmentPictures_data()
     QTest::newRow("blue") << lit(SchemeColor::Blue) << rgb(0x6DD0F7) << rgb(0x0072BC) << rgb(0x0072BC);
     QTest::newRow("pink") << lit(SchemeColor::Pink) << rgb(0xF49AC2) << rgb(0xFF00FF) << rgb(0xFF00FF);
     QTest::newRow("white") << lit(SchemeColor::White) << rgb(0xFFFFFF) << rgb(0xF1F1F1) << rgb(0xE2E2E2);
-    QTest::newRow("unlit") << SkinArt::UnlitSegment() << Unlit << Unlit << Unlit;
+    QTest::newRow("unlit") << MeterArt::UnlitSegment() << Unlit << Unlit << Unlit;
 }
 
 void TestTrafficGraph::SegmentPictures()

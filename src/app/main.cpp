@@ -14,6 +14,7 @@
 #include <QSessionManager>
 #include <QSocketNotifier>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <exception>
@@ -115,6 +116,24 @@ void RouteTerminationSignals(TfmMain& window)
 }
 #endif
 
+// For the start-up benchmark: the wall-clock time of the window's first paint, to compare with
+// the time the program was started.
+class FirstPaintReporter : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            const auto now = std::chrono::system_clock::now().time_since_epoch();
+            std::fprintf(stderr, "first-paint %lld\n",
+                         static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
+            watched->removeEventFilter(this);
+        }
+        return false;
+    }
+};
+
 // Nobody sees a box on a platform without a screen.
 bool CanShowDialogs()
 {
@@ -194,6 +213,8 @@ int main(int argc, char* argv[])
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &window,
                      [&window](QSessionManager&) { window.ExitOnRequest(); });
 
+    if (qEnvironmentVariableIsSet("TALLYBIRD_REPORT_FIRST_PAINT"))
+        window.installEventFilter(new FirstPaintReporter(&window));
     window.ShowAtStart();
     return app.exec();
 }

@@ -78,7 +78,7 @@ void Ticker::DrawTickerText(int x, int y, const QString& text)
 {
     TickerImage.fill(QColor::fromRgb(BackgroundColor));
     MeterArt::DrawLineTexture(TickerImage, 2, QColor::fromRgb(VerticalTextureColor),
-                             QColor::fromRgb(HorizontalTextureColor));
+                              QColor::fromRgb(HorizontalTextureColor));
     QPainter painter(&TickerImage);
 
     int shift = 0;

@@ -2,9 +2,9 @@
 #include "TrafficGraph.h"
 
 #include "Globals.h"
+#include "MeterArt.h"
 #include "MonitorControl.h"
 #include "Settings.h"
-#include "MeterArt.h"
 
 #include <QPainter>
 

@@ -7,6 +7,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 
 #include <array>
 
@@ -83,6 +84,13 @@ const QImage& TrayImage(int index)
         TrayPicture(QColor(0x80, 0x80, 0x80), QColor(0x80, 0x80, 0x80)),
     };
     return images[index == 0 ? 0 : 1];
+}
+
+const QIcon& TrayIcon(int index)
+{
+    static const std::array<QIcon, 2> icons{QIcon(QPixmap::fromImage(TrayImage(0))),
+                                            QIcon(QPixmap::fromImage(TrayImage(1)))};
+    return icons[index == 0 ? 0 : 1];
 }
 
 QImage SkinPicture(const QSize& size)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QIcon>
 #include <QImage>
 #include <QSize>
 
@@ -9,6 +10,7 @@ namespace SkinArt {
 
 // The tray icon's 16 x 16 pictures: 0 = traffic, 1 = idle.
 const QImage& TrayImage(int index);
+const QIcon& TrayIcon(int index);
 
 // The top panel's skin picture: the dark plate with the program's title and its underline.
 QImage SkinPicture(const QSize& size);

@@ -65,3 +65,39 @@ QPushButton* SkinButton(QWidget* parent, const QString& objectName, const QStrin
     button->setCursor(Qt::PointingHandCursor);
     return button;
 }
+
+QWidget* ColoredPanel(QWidget* parent, const QRect& geometry, const QColor& color)
+{
+    auto* panel = new QWidget(parent);
+    panel->setGeometry(geometry);
+    QPalette palette = panel->palette();
+    palette.setColor(QPalette::Window, color);
+    panel->setPalette(palette);
+    panel->setAutoFillBackground(true);
+    return panel;
+}
+
+QLabel* SkinLabel(QWidget* parent, const QString& objectName, const QRect& geometry, int pixelSize, bool bold,
+                  const QColor& color)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(objectName);
+    label->setGeometry(geometry);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+    return label;
+}
+
+void SetTextColor(QLabel* label, const QColor& color)
+{
+    if (label->palette().color(QPalette::WindowText) == color)
+        return;
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+}

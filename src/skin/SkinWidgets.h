@@ -40,3 +40,14 @@ private:
 
 // A skinned button at a fixed place, with the hand pointer over it.
 QPushButton* SkinButton(QWidget* parent, const QString& objectName, const QString& text, const QRect& geometry);
+
+// A panel filled with a colour, at a fixed place.
+QWidget* ColoredPanel(QWidget* parent, const QRect& geometry, const QColor& color);
+
+// A label in the skin's font and a text colour, at a fixed place.
+QLabel* SkinLabel(QWidget* parent, const QString& objectName, const QRect& geometry, int pixelSize, bool bold,
+                  const QColor& color);
+
+// Sets a label's text colour; a label that has it already is left alone, as a palette change
+// repaints it.
+void SetTextColor(QLabel* label, const QColor& color);

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FakeEnvironment.h"
+#include "MeterArt.h"
 #include "MonitorControl.h"
 #include "Settings.h"
-#include "MeterArt.h"
 #include "TrafficGraph.h"
 
 #include <QTest>

@@ -24,19 +24,14 @@ class TestMain : public QObject {
 private slots:
     void initTestCase();
     void FirstRunOpensAtDefaultPosition();
-    void AnimationGatesTheTick();
     void LabelsAfterTicks_data();
     void LabelsAfterTicks();
     void TrayHintAndImageFollowTheRates();
     void ResetEmptiesATotal();
-    void FastLineOnSmallFixedScaleLightsAllSegments();
-    void FailingStepEndsOnlyThatTick();
     void CloseRequestHidesToTrayAndSaves();
     void CloseWithoutNotificationAreaMinimises();
     void ExitCommands_data();
     void ExitCommands();
-    void UpdateCheckDueOnlyWhenOnline_data();
-    void UpdateCheckDueOnlyWhenOnline();
     void StartMinimisedStaysHidden();
     void RestoresStoredPosition_data();
     void RestoresStoredPosition();
@@ -83,16 +78,6 @@ void ShowPanel(TfmMain& window, int panel)
         window.PanelFade().tmrFadeTimer();
 }
 
-int LitSegments(const QImage& bar)
-{
-    int lit = 0;
-    for (int k = 0; k < 21; ++k) {
-        if (bar.pixelColor(6 * k + 2, 5) != QColor(0x47, 0x47, 0x47))
-            ++lit;
-    }
-    return lit;
-}
-
 QString SettingsFileText(const FakeEnvironment& env)
 {
     QFile file(env.SettingsPath());
@@ -115,28 +100,13 @@ void TestMain::FirstRunOpensAtDefaultPosition()
     QVERIFY(window->windowFlags() & Qt::FramelessWindowHint);
     QVERIFY(!window->mask().contains(QPoint(0, 0)));
     QVERIFY(window->mask().contains(QPoint(197, 284)));
-    QCOMPARE(window->Settings().MonitorAll, 1);
-    QCOMPARE(window->Settings().iBarWidth, 3);
+    QCOMPARE(window->Model().Settings().MonitorAll, 1);
+    QCOMPARE(window->Model().Settings().iBarWidth, 3);
     QCOMPARE(Text(*window, "btnVersion"), QStringLiteral("version 7.04"));
     QCOMPARE(env.TrayArea.ToolTip, QStringLiteral("Tallybird"));
     QCOMPARE(env.TrayArea.Icon.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
              SkinArt::TrayImage(1));
-    QCOMPARE(window->CurrentPanel(), int(TfmMain::PanelTime));
-}
-
-void TestMain::AnimationGatesTheTick()
-{
-    FakeEnvironment env;
-    TfmMain window(env);
-    for (int step = 1; step < 20; ++step) {
-        window.tmrAnimTimer();
-        QVERIFY(window.StartupRunning());
-        QCOMPARE(LitSegments(window.RxLimitImage()), step + 1);
-    }
-    window.tmrAnimTimer();
-    QVERIFY(!window.StartupRunning());
-    QCOMPARE(LitSegments(window.TxLimitImage()), 21);
-    QCOMPARE(env.Table.ReadCount, 0);
+    QCOMPARE(window->CurrentPanel(), int(DisplayArea::PanelTime));
 }
 
 void TestMain::LabelsAfterTicks_data()
@@ -209,55 +179,13 @@ void TestMain::ResetEmptiesATotal()
     RunTicks(*window, 2);
     QCOMPARE(Text(*window, "lblTotalRx"), QStringLiteral("2.0 KB"));
 
-    ShowPanel(*window, TfmMain::PanelTotals);
+    ShowPanel(*window, DisplayArea::PanelTotals);
     auto* reset = window->findChild<QPushButton*>(QStringLiteral("btnResetTotalRx"));
     QVERIFY(reset && reset->isVisible());
     QTest::mouseClick(reset, Qt::LeftButton);
     RunTicks(*window, 1);
     QCOMPARE(Text(*window, "lblTotalRx"), QStringLiteral("0.0 KB"));
     QCOMPARE(Text(*window, "lblTotalTx"), QStringLiteral("2.0 KB"));
-}
-
-void TestMain::FastLineOnSmallFixedScaleLightsAllSegments()
-{
-    FakeEnvironment env;
-    WriteSettings(env, "MonitorAll=1\nAutoScale=0\nBandBytesUserSet=4200\niColorRxHigh=255\n");
-    env.Table.Script({Reading({Row(2, 1000, 1000)}), Reading({Row(2, 51000, 1000)})});
-    auto window = Started(env);
-    RunTicks(*window, 2);
-    QCOMPARE(window->Graph().UpperLimitRx, 4200);
-    QCOMPARE(LitSegments(window->RxLimitImage()), 21);
-    QCOMPARE(window->RxLimitImage().pixelColor(2, 5), QColor(0xFF, 0, 0));
-    QCOMPARE(LitSegments(window->TxLimitImage()), 1);
-    QCOMPARE(Text(*window, "lblTime"), QStringLiteral("10:00:00 AM")); // the rest of the tick ran
-}
-
-void TestMain::FailingStepEndsOnlyThatTick()
-{
-    FakeEnvironment env;
-    ScriptedReading failing;
-    failing.Throws = true;
-    env.Table.Script({Reading({Row(2, 1000, 0)}), Reading({Row(2, 2024, 0)}), failing, Reading({Row(2, 4072, 0)}),
-                      Reading({Row(2, 5096, 0)})});
-    auto window = Started(env);
-    RunTicks(*window, 2);
-    QCOMPARE(window->Rates().SessionRx, 1024);
-
-    RunTicks(*window, 1); // the table throws: nothing of this tick is counted
-    QCOMPARE(window->Rates().SessionRx, 1024);
-    RunTicks(*window, 1);
-    QCOMPARE(window->Rates().SessionRx, 1024 + 2048);
-
-    env.ClockThrows = true; // fails after the totals were added
-    env.Clock = env.Clock.addSecs(5);
-    RunTicks(*window, 1);
-    QCOMPARE(window->Rates().SessionRx, 1024 + 2048 + 1024);
-    QCOMPARE(Text(*window, "lblTime"), QStringLiteral("10:00:00 AM"));
-
-    env.ClockThrows = false;
-    RunTicks(*window, 1);
-    QCOMPARE(window->Rates().SessionRx, 1024 + 2048 + 1024);
-    QCOMPARE(Text(*window, "lblTime"), QStringLiteral("10:00:05 AM"));
 }
 
 void TestMain::CloseRequestHidesToTrayAndSaves()
@@ -338,28 +266,6 @@ void TestMain::ExitCommands()
     QVERIFY(!env.TrayArea.Visible);
 }
 
-void TestMain::UpdateCheckDueOnlyWhenOnline_data()
-{
-    QTest::addColumn<bool>("online");
-    QTest::addColumn<QList<int>>("dueAt");
-    QTest::newRow("offline") << false << QList<int>{};
-    QTest::newRow("online") << true << QList<int>{1181};
-}
-
-void TestMain::UpdateCheckDueOnlyWhenOnline()
-{
-    QFETCH(bool, online);
-    QFETCH(QList<int>, dueAt);
-
-    FakeEnvironment env;
-    env.Online = online;
-    auto window = Started(env);
-    QList<int> due;
-    connect(window.get(), &TfmMain::UpdateCheckDue, this, [&] { due << env.Table.ReadCount + 1; });
-    RunTicks(*window, 3000);
-    QCOMPARE(due, dueAt);
-}
-
 void TestMain::StartMinimisedStaysHidden()
 {
     FakeEnvironment env;
@@ -409,8 +315,8 @@ void TestMain::WindowStyleAndColours()
     auto window = Started(env);
     QVERIFY(window->windowFlags() & Qt::WindowStaysOnTopHint);
     QCOMPARE(qRound(window->windowOpacity() * 255), 128);
-    QCOMPARE(window->Settings().RxColorIndex, 5);
-    QCOMPARE(window->Settings().TxColorIndex, 1);
+    QCOMPARE(window->Model().Settings().RxColorIndex, 5);
+    QCOMPARE(window->Model().Settings().TxColorIndex, 1);
     const auto* download = window->findChild<QLabel*>(QStringLiteral("lblDownload"));
     QCOMPARE(download->palette().color(QPalette::WindowText), QColor(0xFF, 0x80, 0xFF));
 }
@@ -469,7 +375,7 @@ void TestMain::UnwritableDataFolderReportedOnce()
     while (window.StartupRunning())
         window.tmrAnimTimer();
     RunTicks(window, 2);
-    QCOMPARE(window.Rates().SessionRx, 1024);
+    QCOMPARE(window.Model().Rates().SessionRx, 1024);
 }
 
 void TestMain::PanelSwitching_data()
@@ -480,13 +386,13 @@ void TestMain::PanelSwitching_data()
     QTest::addColumn<bool>("fades");
 
     QTest::newRow("current panel does nothing")
-        << QList<int>{TfmMain::PanelTime} << 0 << int(TfmMain::PanelTime) << false;
-    QTest::newRow("totals") << QList<int>{TfmMain::PanelTotals} << 0 << int(TfmMain::PanelTotals) << true;
-    QTest::newRow("counter") << QList<int>{TfmMain::PanelCounter} << 0 << int(TfmMain::PanelCounter) << true;
+        << QList<int>{DisplayArea::PanelTime} << 0 << int(DisplayArea::PanelTime) << false;
+    QTest::newRow("totals") << QList<int>{DisplayArea::PanelTotals} << 0 << int(DisplayArea::PanelTotals) << true;
+    QTest::newRow("counter") << QList<int>{DisplayArea::PanelCounter} << 0 << int(DisplayArea::PanelCounter) << true;
     QTest::newRow("second press during the fade")
-        << QList<int>{TfmMain::PanelNetwork, TfmMain::PanelQuota} << 5 << int(TfmMain::PanelQuota) << true;
+        << QList<int>{DisplayArea::PanelNetwork, DisplayArea::PanelQuota} << 5 << int(DisplayArea::PanelQuota) << true;
     QTest::newRow("back to time during the fade")
-        << QList<int>{TfmMain::PanelTotals, TfmMain::PanelTime} << 12 << int(TfmMain::PanelTime) << true;
+        << QList<int>{DisplayArea::PanelTotals, DisplayArea::PanelTime} << 12 << int(DisplayArea::PanelTime) << true;
 }
 
 void TestMain::PanelSwitching()
@@ -523,11 +429,11 @@ void TestMain::PanelSwitching()
     }
     QCOMPARE(frames, fades ? 13 : 0);
     QCOMPARE(window->CurrentPanel(), shown);
-    const QString expected = shown == TfmMain::PanelTime      ? "pnlTime"
-                             : shown == TfmMain::PanelTotals  ? "pnlTotals"
-                             : shown == TfmMain::PanelNetwork ? "pnlNetwork"
-                             : shown == TfmMain::PanelQuota   ? "pnlQuota"
-                                                              : "pnlCounter";
+    const QString expected = shown == DisplayArea::PanelTime      ? "pnlTime"
+                             : shown == DisplayArea::PanelTotals  ? "pnlTotals"
+                             : shown == DisplayArea::PanelNetwork ? "pnlNetwork"
+                             : shown == DisplayArea::PanelQuota   ? "pnlQuota"
+                                                                  : "pnlCounter";
     QCOMPARE(visiblePanels(), QStringList{expected});
     QVERIFY(!window->findChild<QWidget*>(QStringLiteral("pnlFader"))->isVisible());
 }
@@ -583,7 +489,7 @@ void TestMain::CounterPanelAndItsMessages()
     FakeEnvironment env;
     env.Table.Script({Reading({Row(2, 1000, 1000)}), Reading({Row(2, 3048, 1100)})});
     auto window = Started(env);
-    ShowPanel(*window, TfmMain::PanelCounter);
+    ShowPanel(*window, DisplayArea::PanelCounter);
     auto* state = window->findChild<QPushButton*>(QStringLiteral("btnCounterState"));
     auto* direction = window->findChild<QPushButton*>(QStringLiteral("btnCounterUpDown"));
     QCOMPARE(state->text(), QStringLiteral("Start Counter"));
@@ -605,7 +511,7 @@ void TestMain::CounterPanelAndItsMessages()
     QStringList shown;
     for (int slot = 0; slot < 4; ++slot) {
         RunTicks(*window, slot == 0 ? 4 : 6);
-        shown << window->StatusTicker().Message();
+        shown << window->Model().StatusTicker().Message();
     }
     QCOMPARE(shown, QStringList({"Transfer Quota is Off", "Counter Started", "Count Upload Set", "Counter Stopped"}));
 }
@@ -639,10 +545,10 @@ void TestMain::TickerClearedWhenTheTickStarts()
     TfmMain window(env);
     Ticker blank;
     blank.DrawTickerText(5, 1, QString());
-    QVERIFY(window.StatusTicker().Image() != blank.Image()); // "Initializing Tallybird"
+    QVERIFY(window.Model().StatusTicker().Image() != blank.Image()); // "Initializing Tallybird"
     while (window.StartupRunning())
         window.tmrAnimTimer();
-    QCOMPARE(window.StatusTicker().Image(), blank.Image());
+    QCOMPARE(window.Model().StatusTicker().Image(), blank.Image());
 }
 
 void TestMain::WebLinkOpensTheSite()
@@ -661,7 +567,7 @@ void TestMain::AdapterDialogChoiceTakesEffectNextTick()
                       Reading({Row(2, 3048, 0, "eth0"), Row(3, 5096, 0, "wlan0")})});
     auto window = Started(env);
     RunTicks(*window, 2);
-    QCOMPARE(window->AvailableAdapters(), QStringList({"eth0", "wlan0"}));
+    QCOMPARE(window->Model().AvailableAdapters(), QStringList({"eth0", "wlan0"}));
     QCOMPARE(Text(*window, "lblDownload"), QStringLiteral("3.0 KB/sec"));
 
     QTimer::singleShot(0, this, [] {
@@ -671,8 +577,8 @@ void TestMain::AdapterDialogChoiceTakesEffectNextTick()
         QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("btnSave")), Qt::LeftButton);
     });
     window->btnAdaptersClick();
-    QCOMPARE(window->Settings().MonitorAll, 0);
-    QCOMPARE(window->Settings().MonitorAdapter, QStringLiteral("wlan0"));
+    QCOMPARE(window->Model().Settings().MonitorAll, 0);
+    QCOMPARE(window->Model().Settings().MonitorAdapter, QStringLiteral("wlan0"));
     QVERIFY(SettingsFileText(env).contains(QStringLiteral("\nMonitorAdapter=wlan0\n")));
 
     RunTicks(*window, 1);

@@ -207,8 +207,8 @@ void TestSessionRecording::TimerResetMovesTheStart()
     QCOMPARE(Text(*window, "lblDuration"), QStringLiteral("00:00:00"));
     RunSeconds(*window, env, 5);
     QCOMPARE(Text(*window, "lblDuration"), QStringLiteral("00:00:05"));
-    QCOMPARE(FromDateTimeValue(window->Records().Newest()->StartTime()), reset);
-    QCOMPARE(window->StatusTicker().Message(), QStringLiteral("Session Timer Reset")); // shown at tick 3606
+    QCOMPARE(FromDateTimeValue(window->Model().Records().Newest()->StartTime()), reset);
+    QCOMPARE(window->Model().StatusTicker().Message(), QStringLiteral("Session Timer Reset")); // shown at tick 3606
 }
 
 void TestSessionRecording::ClearAndRestart_data()
@@ -244,8 +244,8 @@ void TestSessionRecording::ClearAndRestart()
     }
     QCOMPARE(RowCount(*window), 1);
     QCOMPARE(FileSize(env.DataFolder() + RecordList::FileName), 104);
-    QCOMPARE(window->Rates().SessionRx, 0);
-    QCOMPARE(window->Records().Newest()->Id(), 2); // Ids go on counting after a clear
+    QCOMPARE(window->Model().Rates().SessionRx, 0);
+    QCOMPARE(window->Model().Records().Newest()->Id(), 2); // Ids go on counting after a clear
     window->itemExitClick();
     window.reset();
 
@@ -288,7 +288,7 @@ void TestSessionRecording::DeleteRows()
         list->selectionModel()->select(list->model()->index(row, 0),
                                        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     env.Answers = {answer};
-    const QDateTime start = FromDateTimeValue(window->Records().RecordAt(row < 0 ? 0 : row)->StartTime());
+    const QDateTime start = FromDateTimeValue(window->Model().Records().RecordAt(row < 0 ? 0 : row)->StartTime());
     Click(*window, "btnDelete");
 
     if (row < 0) {
@@ -318,11 +318,11 @@ void TestSessionRecording::QuotaOfZeroReachedAtTheSixteenthTick()
     Click(*window, "btnQuotaOn");
     QCOMPARE(window->findChild<QPushButton*>(QStringLiteral("btnQuotaOn"))->text(), QStringLiteral("Quota On"));
     RunSeconds(*window, env, 15);
-    QVERIFY(window->Quotas().QuotaOn);
+    QVERIFY(window->Model().Quota().QuotaOn);
 
     RunSeconds(*window, env, 1);
-    QVERIFY(!window->Quotas().QuotaOn);
-    QCOMPARE(window->CurrentPanel(), int(TfmMain::PanelQuota));
+    QVERIFY(!window->Model().Quota().QuotaOn);
+    QCOMPARE(window->CurrentPanel(), int(DisplayArea::PanelQuota));
     while (window->PanelFade().Running())
         window->PanelFade().tmrFadeTimer();
     QVERIFY(window->findChild<QWidget*>(QStringLiteral("pnlQuotaReached"))->isVisible());
@@ -356,7 +356,7 @@ void TestSessionRecording::QuotaButtonsAndFile()
     auto restarted = Started(env);
     QCOMPARE(Text(*restarted, "lblQuota"), QStringLiteral("12.0 GB"));
     RunSeconds(*restarted, env, 6);
-    QCOMPARE(restarted->StatusTicker().Message(), QStringLiteral("Transfer Quota is Off"));
+    QCOMPARE(restarted->Model().StatusTicker().Message(), QStringLiteral("Transfer Quota is Off"));
 }
 
 void TestSessionRecording::FailedWritesToldOnceInTheTicker()
@@ -364,26 +364,26 @@ void TestSessionRecording::FailedWritesToldOnceInTheTicker()
     FakeEnvironment env;
     auto window = Started(env);
     RunSeconds(*window, env, 299);
-    QCOMPARE(window->StatusTicker().QueueLength(), 0);
+    QCOMPARE(window->Model().StatusTicker().QueueLength(), 0);
 
     // Every 301 ticks: failing, failing, written, failing again.
     std::optional<FileSizeLimit> full(16);
     RunSeconds(*window, env, 1);
-    QCOMPARE(window->StatusTicker().QueueLength(), 4);
+    QCOMPARE(window->Model().StatusTicker().QueueLength(), 4);
     RunSeconds(*window, env, 6);
-    QCOMPARE(window->StatusTicker().Message(), QStringLiteral("Session log not saved"));
+    QCOMPARE(window->Model().StatusTicker().Message(), QStringLiteral("Session log not saved"));
     RunSeconds(*window, env, 6);
-    QCOMPARE(window->StatusTicker().Message(), QStringLiteral("File too large"));
+    QCOMPARE(window->Model().StatusTicker().Message(), QStringLiteral("File too large"));
     RunSeconds(*window, env, 6);
-    QCOMPARE(window->StatusTicker().Message(), QStringLiteral("Quota file not saved"));
+    QCOMPARE(window->Model().StatusTicker().Message(), QStringLiteral("Quota file not saved"));
     RunSeconds(*window, env, 301 - 18);
-    QCOMPARE(window->StatusTicker().QueueLength(), 0); // the same failure is not told again
+    QCOMPARE(window->Model().StatusTicker().QueueLength(), 0); // the same failure is not told again
     full.reset();
     RunSeconds(*window, env, 301);
-    QCOMPARE(window->StatusTicker().QueueLength(), 0);
+    QCOMPARE(window->Model().StatusTicker().QueueLength(), 0);
     full.emplace(16);
     RunSeconds(*window, env, 301);
-    QCOMPARE(window->StatusTicker().QueueLength(), 4);
+    QCOMPARE(window->Model().StatusTicker().QueueLength(), 4);
 }
 
 void TestSessionRecording::FailedAppendAtMidnightKeepsBothDays()
@@ -408,9 +408,9 @@ void TestSessionRecording::FailedAppendAtMidnightKeepsBothDays()
         // Room for the records so far, none for the new day's.
         const FileSizeLimit full(2 * 104);
         RunSeconds(*window, env, 20); // midnight falls in the 18th tick
-        QCOMPARE(window->Records().RecordCount(), 3);
+        QCOMPARE(window->Model().Records().RecordCount(), 3);
         QCOMPARE(FileSize(path), 2 * 104);
-        QCOMPARE(window->StatusTicker().QueueLength(), 2);
+        QCOMPARE(window->Model().StatusTicker().QueueLength(), 2);
     }
     RunSeconds(*window, env, 2);
     window->ExitOnRequest();
@@ -449,7 +449,7 @@ void TestSessionRecording::FailedDeleteChangesNothing()
                  env.Messages.first().endsWith(QStringLiteral(": File too large")),
              qPrintable(env.Messages.first()));
     QCOMPARE(RowCount(*window), 4);
-    QCOMPARE(window->Records().RecordCount(), 4);
+    QCOMPARE(window->Model().Records().RecordCount(), 4);
     QCOMPARE(FileSize(path), 4 * 104);
 }
 
@@ -507,7 +507,7 @@ void TestSessionRecording::OversizedLogMovedAsideAtStart()
     QCOMPARE(RowCount(*window), 1);
     QCOMPARE(FileSize(path), 104);
     RunSeconds(*window, env, 3);
-    QCOMPARE(window->Rates().SessionRx, 2 * RxPerTick);
+    QCOMPARE(window->Model().Rates().SessionRx, 2 * RxPerTick);
 }
 
 QTEST_MAIN(TestSessionRecording)

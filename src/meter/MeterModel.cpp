@@ -1,0 +1,255 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "MeterModel.h"
+
+#include "AdapterSelection.h"
+#include "ColorSchemes.h"
+#include "Environment.h"
+#include "Globals.h"
+#include "SafeWrite.h"
+
+#include <QDir>
+
+#include <cstdio>
+#include <exception>
+#include <utility>
+
+namespace {
+
+const QColor LimitBarFill(0x2A, 0x2A, 0x2A);
+constexpr QSize GraphImageSize(231, 43);
+constexpr QSize LimitImageSize(300, 25);
+
+QImage FilledImage(const QSize& size, const QColor& color)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(color);
+    return image;
+}
+
+} // namespace
+
+MeterModel::MeterModel(Environment& environment, MeterView& view, QObject* parent)
+    : QObject(parent), Env(environment), View(view),
+      Store(environment.DataFolder(), environment.AutostartFolder(), environment.ExecutablePath()),
+      TransferCount([this](const QString& text) { PostTickerMessage(text); }), Log(environment.DataFolder()),
+      Recorder(Log, Statistics, LastTick), Allowance([this](const QString& text) { PostTickerMessage(text); })
+{
+}
+
+void MeterModel::Open()
+{
+    if (QString error; !CreateFolder(Env.DataFolder(), &error))
+        StartupProblems << QStringLiteral("The data folder cannot be created: ") + error;
+
+    bool loaded = false;
+    StartupStep(QStringLiteral("The settings could not be read"), [&] { loaded = Store.LoadSettings(Prefs); });
+    if (!loaded)
+        SettingsStore::ApplyDefaultSettings(Prefs, Env.Now().date());
+
+    IsOnline = Env.IsOnline();
+
+    RxHistory = FilledImage(GraphImageSize, Qt::black);
+    TxHistory = FilledImage(GraphImageSize, Qt::black);
+    TxLimit = FilledImage(LimitImageSize, LimitBarFill);
+    RxLimit = FilledImage(LimitImageSize, LimitBarFill);
+}
+
+void MeterModel::StartupInit()
+{
+    Ticks = TickSchedule();
+    LastTick = TickDeltas();
+    lstAvailAdapters.clear();
+    SyncAdapterNames(lstAvailAdapters, Sampler);
+    StartupStep(QStringLiteral("The session log could not be read"), [this] {
+        if (const QString aside = Log.LoadLog(); !aside.isEmpty())
+            StartupProblems << QStringLiteral("The session log %1 is larger than any real log can be. It was kept as "
+                                              "%2, and a new log was begun.")
+                                   .arg(QDir::toNativeSeparators(Log.FilePath()), QDir::toNativeSeparators(aside));
+    });
+    if (!Recorder.Logging())
+        StartupStep(QStringLiteral("The session could not be written to the log"),
+                    [this] { Recorder.StartSession(Env.Now()); });
+    StartupStep(QStringLiteral("The quota could not be read"), [this] {
+        Allowance.LoadQuotaFile(QuotaFilePath());
+        RefreshQuota();
+    });
+    DeriveColorIndices(Prefs);
+}
+
+void MeterModel::StartupStep(const QString& what, const std::function<void()>& step)
+{
+    try {
+        step();
+    } catch (const std::exception& error) {
+        StartupProblems << what + QStringLiteral(": ") + QString::fromLocal8Bit(error.what());
+    }
+}
+
+QStringList MeterModel::TakeStartupProblems()
+{
+    return std::exchange(StartupProblems, {});
+}
+
+void MeterModel::StartAnimation()
+{
+    StartupPercent = 0;
+    Animating = true;
+    DrawGraphGrid(RxHistory);
+    DrawGraphGrid(TxHistory);
+    TickerStrip.DrawTickerText(5, 1, QStringLiteral("Initializing Tallybird"));
+    PostTickerMessage(Allowance.QuotaOn ? QStringLiteral("Transfer Quota is On")
+                                        : QStringLiteral("Transfer Quota is Off"));
+}
+
+bool MeterModel::AnimationStep()
+{
+    if (!Animating)
+        return false;
+    StartupPercent += 5;
+    const bool done = StartupPercent >= 100;
+    if (done) {
+        TickerStrip.DrawTickerText(5, 1, QString());
+        Animating = false;
+    }
+    DrawUpperLimitBar(TxLimit, StartupPercent, Direction::Upload, Prefs.TxColorIndex);
+    DrawUpperLimitBar(RxLimit, StartupPercent, Direction::Download, Prefs.RxColorIndex);
+    return done;
+}
+
+void MeterModel::Tick()
+{
+    if (IsOnline && Ticks.MinuteStep())
+        emit UpdateCheckDue();
+
+    // A failure in any step ends this tick only; the steps already done keep their effect.
+    try {
+        Sampler.UpdateInterfaces(Env.Interfaces());
+        SyncAdapterNames(lstAvailAdapters, Sampler);
+        LastTick = SelectTickDeltas(Sampler, Prefs.MonitorAll, Prefs.MonitorAdapter);
+        Statistics.AddTick(LastTick);
+        TransferCount.Step(LastTick);
+        if (TransferCount.Running())
+            View.ShowCounterTotal();
+        GraphFigures.Redraw(Sampler, Prefs, RxHistory, TxHistory);
+        View.ShowGraph();
+        DrawUpperLimitBar(RxLimit, UpperLimitPercent(LastTick.Rx, GraphFigures.UpperLimitRx), Direction::Download,
+                          Prefs.RxColorIndex);
+        DrawUpperLimitBar(TxLimit, UpperLimitPercent(LastTick.Tx, GraphFigures.UpperLimitTx), Direction::Upload,
+                          Prefs.TxColorIndex);
+        View.ShowRates();
+        const TickDuties due = Ticks.Advance();
+        const bool averages = Prefs.ShowAvg == 1;
+        const qint64 trayRx = averages ? GraphFigures.AverageRx : LastTick.Rx;
+        const qint64 trayTx = averages ? GraphFigures.AverageTx : LastTick.Tx;
+        if (due.TrayIcon)
+            View.ShowTrayImage(TrayImageFor(trayRx, trayTx));
+        if (due.TickerSlot)
+            TickerStrip.TickerSlot();
+        if (due.QuotaSlot)
+            RefreshAndCheckQuota();
+        Env.Tray().SetToolTip(TrayHintText(trayRx, trayTx, Prefs.Units));
+        const QDateTime now = Env.Now();
+        View.ShowTime(now.time());
+        if (Recorder.Logging()) {
+            const SessionTick session = Recorder.Tick(now, LocalAddress, PublicAddress, due.PeriodicWrite);
+            NoteWrite(QStringLiteral("Session log not saved"), Log.FilePath(), session.LogWritten, session.LogError);
+            if (due.PeriodicWrite) {
+                QString error;
+                const bool saved = Allowance.SaveQuotaFile(QuotaFilePath(), &error);
+                NoteWrite(QStringLiteral("Quota file not saved"), QuotaFilePath(), saved, error);
+            }
+            View.ShowDuration(session.Duration);
+        }
+    } catch (...) {
+    }
+}
+
+void MeterModel::RefreshAndCheckQuota()
+{
+    RefreshQuota();
+    if (!Allowance.CheckQuota())
+        return;
+    View.ShowQuotaReached();
+    RefreshQuota();
+}
+
+void MeterModel::RefreshQuota()
+{
+    Allowance.RefreshQuota(Log, Env.Now().date());
+    View.ShowQuota();
+}
+
+void MeterModel::NoteWrite(const QString& headline, const QString& path, bool written, const QString& error)
+{
+    if (written) {
+        WriteFailures.Succeeded(path);
+        return;
+    }
+    if (error.isEmpty() || !WriteFailures.Failed(path))
+        return;
+    std::fprintf(stderr, "tallybird: %s\n", qPrintable(error));
+    // The ticker has room for about 35 characters: the headline, then the system's reason
+    // without the path in front of it.
+    PostTickerMessage(headline);
+    const qsizetype reason = error.lastIndexOf(QStringLiteral(": "));
+    PostTickerMessage(reason < 0 ? error : error.sliced(reason + 2));
+}
+
+QStringList MeterModel::Finish()
+{
+    QStringList failures;
+    const auto step = [&failures](const std::function<bool(QString*)>& write) {
+        QString error;
+        try {
+            if (!write(&error))
+                failures << error;
+        } catch (const std::exception& exception) {
+            failures << QString::fromLocal8Bit(exception.what());
+        }
+    };
+    // The session record first: it is what a user would miss most if the program were killed
+    // while the other files are written.
+    if (Recorder.Logging())
+        step([this](QString* error) { return Recorder.StopSession(Env.Now(), error); });
+    step([this](QString* error) { return Allowance.SaveQuotaFile(QuotaFilePath(), error); });
+    step([this](QString* error) { return Store.SaveSettings(Prefs, error); });
+    return failures;
+}
+
+bool MeterModel::SaveSettings(QString* error)
+{
+    return Store.SaveSettings(Prefs, error);
+}
+
+void MeterModel::ResetTimer()
+{
+    Recorder.ResetTimer(Env.Now());
+    PostTickerMessage(QStringLiteral("Session Timer Reset"));
+}
+
+void MeterModel::ToggleCounter()
+{
+    TransferCount.btnCounterStateClick(Env.Now().time());
+}
+
+void MeterModel::SwitchCounterDirection()
+{
+    TransferCount.btnCounterUpDownClick(Env.Now().time());
+}
+
+void MeterModel::DeleteRecord(int row)
+{
+    Recorder.DeleteRecord(row, Env.Now());
+    WriteFailures.Succeeded(Log.FilePath());
+}
+
+void MeterModel::ClearLog()
+{
+    Recorder.Clear(Env.Now());
+    WriteFailures.Succeeded(Log.FilePath());
+}
+
+QString MeterModel::QuotaFilePath() const
+{
+    return Env.DataFolder() + TransferQuota::FileName;
+}

@@ -1,0 +1,153 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "LogFile.h"
+#include "MonitorControl.h"
+#include "RateStatistics.h"
+#include "SessionRecorder.h"
+#include "Settings.h"
+#include "TickSchedule.h"
+#include "Ticker.h"
+#include "TrafficGraph.h"
+#include "TransferCounter.h"
+#include "TransferQuota.h"
+#include "WriteFailureNotices.h"
+
+#include <QImage>
+#include <QObject>
+#include <QStringList>
+
+#include <functional>
+
+class Environment;
+
+// What the tick draws, at its place among the steps: the main window implements it.
+class MeterView {
+public:
+    virtual ~MeterView() = default;
+
+    // The counter's total, while the counter runs.
+    virtual void ShowCounterTotal() = 0;
+    // The history images have been redrawn; the Max and Average labels follow.
+    virtual void ShowGraph() = 0;
+    // The rate labels, the upper-limit bars (their images already drawn) and the totals.
+    virtual void ShowRates() = 0;
+    // The tray icon's image: 0 with traffic, 1 idle.
+    virtual void ShowTrayImage(int index) = 0;
+    // The quota panel after a refresh.
+    virtual void ShowQuota() = 0;
+    // The allowance was reached: the quota panel comes to the front with its warning.
+    virtual void ShowQuotaReached() = 0;
+    virtual void ShowTime(const QTime& time) = 0;
+    // The session's duration in days.
+    virtual void ShowDuration(double days) = 0;
+};
+
+// Everything the main window meters and keeps for the whole run, and the steps of its
+// one-second tick in their order. It draws only into images; what a window shows it asks of
+// its MeterView, at the step where the tick has it drawn.
+class MeterModel : public QObject {
+    Q_OBJECT
+public:
+    // The view is called only from StartupInit on, so a window may pass itself while it is built.
+    MeterModel(Environment& environment, MeterView& view, QObject* parent = nullptr);
+
+    // The first steps of start-up: the data folder, the settings, the online check and the
+    // images. Problems are kept for StartupProblems.
+    void Open();
+    // The monitoring part of start-up: the schedule, the adapter list, the session log and the
+    // run's first session, the quota and the colour schemes.
+    void StartupInit();
+    // The problems start-up met, each told once; empty afterwards.
+    QStringList TakeStartupProblems();
+
+    // The start-up animation of the upper-limit bars, which gates the tick: twenty steps of 5 %.
+    void StartAnimation();
+    // One step; true when the animation has ended and the tick is to start.
+    bool AnimationStep();
+    bool AnimationRunning() const { return Animating; }
+
+    // The one-second tick. A failure in any step ends the tick there, silently; the steps done
+    // keep their effect.
+    void Tick();
+    // Ends the run: the session record first, then the quota and the settings files. The
+    // reasons of the writes that failed.
+    QStringList Finish();
+
+    // Writes the settings file; false with the reason.
+    bool SaveSettings(QString* error);
+    void PostTickerMessage(const QString& text) { TickerStrip.PostTickerMessage(text); }
+    void ResetTimer();
+    // The quota refreshed and shown.
+    void RefreshQuota();
+    // The counter's two buttons, at the current time.
+    void ToggleCounter();
+    void SwitchCounterDirection();
+    // Deletes the session of a row of the list, or clears the log; both throw LogFileError.
+    void DeleteRecord(int row);
+    void ClearLog();
+
+    SettingsRecord& Settings() { return Prefs; }
+    const SettingsRecord& Settings() const { return Prefs; }
+    const TickSchedule& Schedule() const { return Ticks; }
+    const TMonControl& Monitor() const { return Sampler; }
+    RateStatistics& Rates() { return Statistics; }
+    const RateStatistics& Rates() const { return Statistics; }
+    TrafficGraph& Graph() { return GraphFigures; }
+    const TrafficGraph& Graph() const { return GraphFigures; }
+    TransferCounter& Counter() { return TransferCount; }
+    const TransferCounter& Counter() const { return TransferCount; }
+    Ticker& StatusTicker() { return TickerStrip; }
+    const Ticker& StatusTicker() const { return TickerStrip; }
+    const QStringList& AvailableAdapters() const { return lstAvailAdapters; }
+    const RecordList& Records() const { return Log; }
+    const SessionRecorder& Sessions() const { return Recorder; }
+    TransferQuota& Quota() { return Allowance; }
+    const TransferQuota& Quota() const { return Allowance; }
+    TickDeltas CurrentTick() const { return LastTick; }
+    bool Online() const { return IsOnline; }
+    const QImage& RxHistoryImage() const { return RxHistory; }
+    const QImage& TxHistoryImage() const { return TxHistory; }
+    const QImage& RxLimitImage() const { return RxLimit; }
+    const QImage& TxLimitImage() const { return TxLimit; }
+
+signals:
+    // The automatic update check falls due (minute 20 of an online run).
+    void UpdateCheckDue();
+
+private:
+    void StartupStep(const QString& what, const std::function<void()>& step);
+    void RefreshAndCheckQuota();
+    // Tells a failed write of the tick once in the ticker, until the file is written again.
+    void NoteWrite(const QString& headline, const QString& path, bool written, const QString& error);
+    QString QuotaFilePath() const;
+
+    Environment& Env;
+    MeterView& View;
+    SettingsStore Store;
+    SettingsRecord Prefs;
+    TMonControl Sampler;
+    RateStatistics Statistics;
+    TrafficGraph GraphFigures;
+    TickSchedule Ticks;
+    TickDeltas LastTick;
+    Ticker TickerStrip;
+    TransferCounter TransferCount;
+    QStringList lstAvailAdapters;
+    RecordList Log;
+    SessionRecorder Recorder;
+    TransferQuota Allowance;
+    WriteFailureNotices WriteFailures;
+    // The machine's local and public address, empty until they are known.
+    QString LocalAddress;
+    QString PublicAddress;
+    bool IsOnline = false;
+    QStringList StartupProblems;
+
+    QImage RxHistory;
+    QImage TxHistory;
+    QImage TxLimit;
+    QImage RxLimit;
+    int StartupPercent = 0;
+    bool Animating = false;
+};

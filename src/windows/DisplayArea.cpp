@@ -1,0 +1,72 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "DisplayArea.h"
+
+#include "CounterPanel.h"
+#include "ImageView.h"
+#include "MainParts.h"
+#include "QuotaPanel.h"
+#include "SkinArt.h"
+#include "TimePanel.h"
+#include "TotalsPanel.h"
+
+#include <array>
+
+DisplayArea::DisplayArea(MeterModel& model, QWidget* parent)
+    : QWidget(parent), Fader(QSize(221, 79)), pnlTime(new TimePanel(model, this)),
+      pnlTotals(new TotalsPanel(model, this)),
+      pnlNetwork(new DisplayPanel(this, QStringLiteral("pnlNetwork"), QStringLiteral("Network"))),
+      pnlQuota(new QuotaPanel(model, this)), pnlCounter(new CounterPanel(model, this)),
+      pnlFader(new ImageView(&Fader.Image(), this))
+{
+    setObjectName(QStringLiteral("pnlDigiBase"));
+    setGeometry(15, 41, 221, 79);
+    QPalette colors = palette();
+    colors.setColor(QPalette::Window, MainParts::DisplayAreaColor);
+    setPalette(colors);
+    setAutoFillBackground(true);
+
+    pnlFader->setObjectName(QStringLiteral("pnlFader"));
+    pnlFader->setGeometry(0, 0, 221, 79);
+    pnlFader->hide();
+    connect(&Fader, &PanelFader::Changed, pnlFader, qOverload<>(&QWidget::update));
+    connect(&Fader, &PanelFader::Completed, this, &DisplayArea::PicShowFadeOutComplete);
+    pnlTime->show();
+}
+
+void DisplayArea::SelectPanel(int panel)
+{
+    if (ShownPanel == panel)
+        return;
+    ShownPanel = panel;
+    // The old panel, as the screen shows it now, dissolves into the empty background.
+    const QImage shown = grab().toImage();
+    Fader.Start(shown, SkinArt::BlankBackground());
+    for (QWidget* each : std::array<QWidget*, 5>{pnlTime, pnlTotals, pnlNetwork, pnlQuota, pnlCounter})
+        each->hide();
+    pnlFader->show();
+}
+
+void DisplayArea::PicShowFadeOutComplete()
+{
+    pnlFader->hide();
+    if (QWidget* panel = PanelWidget(ShownPanel))
+        panel->show();
+}
+
+QWidget* DisplayArea::PanelWidget(int panel) const
+{
+    switch (panel) {
+    case PanelTime:
+        return pnlTime;
+    case PanelTotals:
+        return pnlTotals;
+    case PanelNetwork:
+        return pnlNetwork;
+    case PanelQuota:
+        return pnlQuota;
+    case PanelCounter:
+        return pnlCounter;
+    default:
+        return nullptr;
+    }
+}

@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "PanelFader.h"
+
+#include <QWidget>
+
+class CounterPanel;
+class DisplayPanel;
+class ImageView;
+class MeterModel;
+class QuotaPanel;
+class TimePanel;
+class TotalsPanel;
+
+// The main window's display area: five panels, one shown at a time, changed through a
+// cross-dissolve.
+class DisplayArea : public QWidget {
+    Q_OBJECT
+public:
+    // Values of CurrentPanel, one per panel.
+    enum Panel : int { PanelTime = 0, PanelTotals = 3, PanelNetwork = 4, PanelQuota = 5, PanelCounter = 6 };
+
+    DisplayArea(MeterModel& model, QWidget* parent);
+
+    // Fades to a panel; pressing the current panel's button does nothing.
+    void SelectPanel(int panel);
+    int CurrentPanel() const { return ShownPanel; }
+    PanelFader& Fade() { return Fader; }
+
+    TimePanel& Time() const { return *pnlTime; }
+    TotalsPanel& Totals() const { return *pnlTotals; }
+    QuotaPanel& Quota() const { return *pnlQuota; }
+    CounterPanel& Counter() const { return *pnlCounter; }
+
+private:
+    void PicShowFadeOutComplete();
+    QWidget* PanelWidget(int panel) const;
+
+    PanelFader Fader;
+    int ShownPanel = PanelTime;
+    TimePanel* pnlTime;
+    TotalsPanel* pnlTotals;
+    DisplayPanel* pnlNetwork;
+    QuotaPanel* pnlQuota;
+    CounterPanel* pnlCounter;
+    ImageView* pnlFader;
+};

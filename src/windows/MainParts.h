@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+class QLabel;
+class QPushButton;
+class QRect;
+class QWidget;
+
+// The main window's palette and the controls its regions are built of.
+namespace MainParts {
+
+inline const QColor BasePanelColor(0x3B, 0x3B, 0x3B);
+inline const QColor DetailPanelColor(0x1D, 0x1D, 0x1D);
+inline const QColor ButtonBarColor(0x33, 0x33, 0x33);
+inline const QColor DisplayAreaColor(0x19, 0x19, 0x19);
+inline const QColor CaptionColor(0x8A, 0x8A, 0x8A);
+inline const QColor BrightText(0xE0, 0xE0, 0xE0);
+
+// A skinned button that takes no focus: the main window has no keyboard use, and a focus
+// frame would spoil the skin.
+QPushButton* Button(QWidget* parent, const QString& objectName, const QString& text, const QRect& geometry);
+
+// A small grey caption.
+QLabel* Caption(QWidget* parent, const QString& objectName, const QRect& geometry, const QString& text,
+                int pixelSize = 10);
+
+// Sets a label's text and colour.
+void SetText(QLabel* label, const QString& text, const QColor& color);
+
+} // namespace MainParts

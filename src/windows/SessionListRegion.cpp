@@ -1,0 +1,114 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "SessionListRegion.h"
+
+#include "Environment.h"
+#include "MainParts.h"
+#include "MeterModel.h"
+#include "Settings.h"
+#include "SkinArt.h"
+#include "SkinWidgets.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeView>
+
+#include <array>
+#include <utility>
+
+using namespace MainParts;
+
+SessionListRegion::SessionListRegion(MeterModel& model, Environment& environment, std::function<bool()> pauseTick,
+                                     std::function<void(bool)> resumeTick, QWidget* parent)
+    : QWidget(parent), Model(model), Env(environment), PauseTick(std::move(pauseTick)),
+      ResumeTick(std::move(resumeTick)), SessionRows(model.Records())
+{
+    setGeometry(0, 400, 392, 165);
+    QWidget* panel = ColoredPanel(this, QRect(0, 0, 392, 136), BasePanelColor);
+    // The caption strip over the columns: dates and times left-aligned, the figures right-aligned
+    // like the columns beneath them.
+    const std::array<std::pair<const char*, QRect>, 5> captions{{{"Date", QRect(9, 3, 72, 14)},
+                                                                 {"Time", QRect(85, 3, 68, 14)},
+                                                                 {"Duration", QRect(153, 3, 68, 14)},
+                                                                 {"Upload", QRect(225, 3, 68, 14)},
+                                                                 {"Download", QRect(297, 3, 72, 14)}}};
+    for (const auto& [caption, place] : captions) {
+        QLabel* label = SkinLabel(panel, QStringLiteral("lblLogCaption") + QString::fromLatin1(caption), place, 10,
+                                  true, CaptionColor);
+        label->setText(QString::fromLatin1(caption));
+        if (place.x() > 100)
+            label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
+    lvLog = new QTreeView(panel);
+    lvLog->setObjectName(QStringLiteral("lvLog"));
+    lvLog->setGeometry(4, 19, 384, 114);
+    lvLog->setModel(&SessionRows);
+    lvLog->setHeaderHidden(true);
+    lvLog->setRootIsDecorated(false);
+    lvLog->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lvLog->setSelectionMode(QAbstractItemView::SingleSelection);
+    lvLog->setUniformRowHeights(true);
+    lvLog->setFocusPolicy(Qt::NoFocus);
+    lvLog->setStyleSheet(QStringLiteral("QTreeView { background: #1D1D1D; color: #D0D0D0; border: 1px solid #3C4148;"
+                                        " font-family: 'DejaVu Sans'; font-size: 10px; }"
+                                        "QTreeView::item:selected { background: #5E0000; color: #FFFFFF; }"));
+    // The columns leave room for the vertical scroll bar.
+    lvLog->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    lvLog->header()->setStretchLastSection(false);
+    const std::array<int, SessionListModel::ColumnCount> widths{76, 72, 72, 72, 74};
+    for (int column = 0; column < SessionListModel::ColumnCount; ++column)
+        lvLog->setColumnWidth(column, widths[column]);
+
+    QWidget* bottom = ColoredPanel(this, QRect(0, 136, 392, 29), Qt::black);
+    QPushButton* btnClear = Button(bottom, QStringLiteral("btnClear"), QStringLiteral("Clear"), QRect(80, 5, 64, 19));
+    connect(btnClear, &QPushButton::clicked, this, &SessionListRegion::btnClearClick);
+    QPushButton* btnDelete =
+        Button(bottom, QStringLiteral("btnDelete"), QStringLiteral("Delete"), QRect(150, 5, 64, 19));
+    connect(btnDelete, &QPushButton::clicked, this, &SessionListRegion::btnDeleteClick);
+    auto* webLink = new ClickablePicture(SkinArt::WebLinkPicture(), bottom,
+                                         [this] { Env.OpenUrl(QUrl(SettingsStore::ProductWebAddress)); });
+    webLink->setObjectName(QStringLiteral("imgWebLink"));
+    webLink->setGeometry(286, 5, 96, 19);
+    webLink->setToolTip(SettingsStore::ProductWebAddress);
+}
+
+void SessionListRegion::FillSessionList()
+{
+    SessionRows.Fill();
+    lvLog->scrollToBottom();
+}
+
+void SessionListRegion::btnDeleteClick()
+{
+    const QModelIndexList selected = lvLog->selectionModel()->selectedRows();
+    if (selected.isEmpty())
+        return;
+    const int row = selected.first().row();
+    const TAccessLog* record = Model.Records().RecordAt(row);
+    if (!record || !Env.AskYesNo(window(), SessionRecorder::DeleteQuestion(*record)))
+        return;
+    try {
+        Model.DeleteRecord(row);
+    } catch (const LogFileError& error) {
+        Env.ShowMessage(window(),
+                        QStringLiteral("The log entry could not be deleted: ") + QString::fromLocal8Bit(error.what()));
+    }
+    FillSessionList();
+}
+
+void SessionListRegion::btnClearClick()
+{
+    if (!Env.AskYesNo(window(), QStringLiteral("This will clear the log file.  Continue?")))
+        return;
+    const bool wasTicking = PauseTick();
+    QString failure;
+    try {
+        Model.ClearLog();
+    } catch (const LogFileError& error) {
+        failure = QString::fromLocal8Bit(error.what());
+    }
+    FillSessionList();
+    ResumeTick(wasTicking);
+    if (!failure.isEmpty())
+        Env.ShowMessage(window(), QStringLiteral("The log file could not be cleared: ") + failure);
+}

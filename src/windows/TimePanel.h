@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "DisplayPanel.h"
+
+class MeterModel;
+class QLabel;
+class QTime;
+
+// The session's duration with its Reset, and the clock.
+class TimePanel : public DisplayPanel {
+    Q_OBJECT
+public:
+    TimePanel(MeterModel& model, QWidget* parent);
+
+    void ShowDuration(double days);
+    // The session has ended.
+    void ShowStopped();
+    void ShowTime(const QTime& time);
+
+private:
+    QLabel* lblDuration;
+    QLabel* lblTime;
+};

@@ -1,0 +1,253 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "FakeEnvironment.h"
+#include "MeterModel.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+// Records what the tick asks to be shown, in order.
+class RecordingView : public MeterView {
+public:
+    void ShowCounterTotal() override { Calls << QStringLiteral("CounterTotal"); }
+    void ShowGraph() override { Calls << QStringLiteral("Graph"); }
+    void ShowRates() override { Calls << QStringLiteral("Rates"); }
+    void ShowTrayImage(int index) override { Calls << QStringLiteral("TrayImage %1").arg(index); }
+    void ShowQuota() override { Calls << QStringLiteral("Quota"); }
+    void ShowQuotaReached() override { Calls << QStringLiteral("QuotaReached"); }
+    void ShowTime(const QTime& time) override { Calls << QStringLiteral("Time ") + time.toString(u"HH:mm:ss"); }
+    void ShowDuration(double) override { Calls << QStringLiteral("Duration"); }
+
+    QStringList Calls;
+};
+
+InterfaceRow Row(uint32_t index, uint64_t in, uint64_t out)
+{
+    return InterfaceRow{index, in, out, QStringLiteral("eth0")};
+}
+
+ScriptedReading Reading(std::vector<InterfaceRow> rows)
+{
+    return ScriptedReading{TableResult::Success, std::move(rows), false};
+}
+
+void WriteFile(const QString& path, const QByteArray& text)
+{
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(text);
+}
+
+void WriteSettings(FakeEnvironment& env, const QByteArray& text)
+{
+    WriteFile(env.SettingsPath(), "[Program]\nExists=YES\n" + text);
+}
+
+// A model past its start-up, as the main window builds it, with the view's record emptied.
+std::unique_ptr<MeterModel> Started(FakeEnvironment& env, RecordingView& view)
+{
+    auto model = std::make_unique<MeterModel>(env, view);
+    model->Open();
+    model->StartupInit();
+    model->StartAnimation();
+    while (!model->AnimationStep()) {
+    }
+    view.Calls.clear();
+    return model;
+}
+
+// The view's calls of each of `count` ticks.
+QList<QStringList> Ticks(MeterModel& model, RecordingView& view, int count)
+{
+    QList<QStringList> ticks;
+    for (int i = 0; i < count; ++i) {
+        view.Calls.clear();
+        model.Tick();
+        ticks << view.Calls;
+    }
+    return ticks;
+}
+
+int LitSegments(const QImage& bar)
+{
+    int lit = 0;
+    for (int k = 0; k < 21; ++k) {
+        if (bar.pixelColor(6 * k + 2, 5) != QColor(0x47, 0x47, 0x47))
+            ++lit;
+    }
+    return lit;
+}
+
+} // namespace
+
+class TestMeterModel : public QObject {
+    Q_OBJECT
+
+private slots:
+    void AnimationGatesTheTick();
+    void TickShowsInOrder_data();
+    void TickShowsInOrder();
+    void DutiesFallDueOnTheirTicks();
+    void FastLineOnSmallFixedScaleLightsAllSegments();
+    void FailingStepEndsOnlyThatTick();
+    void UpdateCheckDueOnlyWhenOnline_data();
+    void UpdateCheckDueOnlyWhenOnline();
+};
+
+void TestMeterModel::AnimationGatesTheTick()
+{
+    FakeEnvironment env;
+    RecordingView view;
+    MeterModel model(env, view);
+    model.Open();
+    model.StartupInit();
+    model.StartAnimation();
+    for (int step = 1; step < 20; ++step) {
+        QVERIFY(!model.AnimationStep());
+        QVERIFY(model.AnimationRunning());
+        QCOMPARE(LitSegments(model.RxLimitImage()), step + 1);
+    }
+    QVERIFY(model.AnimationStep());
+    QVERIFY(!model.AnimationRunning());
+    QCOMPARE(LitSegments(model.TxLimitImage()), 21);
+    QCOMPARE(env.Table.ReadCount, 0);
+}
+
+void TestMeterModel::TickShowsInOrder_data()
+{
+    QTest::addColumn<QByteArray>("quota");
+    QTest::addColumn<bool>("counting");
+    QTest::addColumn<int>("tick");
+    QTest::addColumn<QStringList>("calls");
+
+    const QByteArray off = "[Quota]\nExists=YES\nQuotaSet=5\nQuotaOn=0\n";
+    QTest::newRow("first tick") << off << false << 1 << QStringList{"Graph", "Rates", "Time 10:00:00", "Duration"};
+    QTest::newRow("counter running") << off << true << 1
+                                     << QStringList{"CounterTotal", "Graph", "Rates", "Time 10:00:00", "Duration"};
+    QTest::newRow("tray image at the second")
+        << off << false << 2 << QStringList{"Graph", "Rates", "TrayImage 1", "Time 10:00:00", "Duration"};
+    QTest::newRow("quota at the sixteenth")
+        << off << false << 16 << QStringList{"Graph", "Rates", "Quota", "Time 10:00:00", "Duration"};
+    QTest::newRow("quota reached") << QByteArray("[Quota]\nExists=YES\nQuotaSet=0\nQuotaOn=1\n") << false << 16
+                                   << QStringList{"Graph", "Rates",         "Quota",   "QuotaReached",
+                                                  "Quota", "Time 10:00:00", "Duration"};
+}
+
+void TestMeterModel::TickShowsInOrder()
+{
+    QFETCH(QByteArray, quota);
+    QFETCH(bool, counting);
+    QFETCH(int, tick);
+    QFETCH(QStringList, calls);
+
+    FakeEnvironment env;
+    WriteFile(env.DataFolder() + TransferQuota::FileName, quota);
+    RecordingView view;
+    auto model = Started(env, view);
+    if (counting)
+        model->ToggleCounter();
+    QCOMPARE(Ticks(*model, view, tick).last(), calls);
+}
+
+void TestMeterModel::DutiesFallDueOnTheirTicks()
+{
+    FakeEnvironment env;
+    RecordingView view;
+    auto model = Started(env, view);
+    const QString quotaFile = env.DataFolder() + TransferQuota::FileName;
+    QList<int> trayImages;
+    QList<int> quotaRefreshes;
+    QList<int> quotaFileWritten;
+    for (int tick = 1; tick <= 610; ++tick) {
+        view.Calls.clear();
+        QFile::remove(quotaFile);
+        model->Tick();
+        if (view.Calls.contains(QStringLiteral("TrayImage 1")))
+            trayImages << tick;
+        if (view.Calls.contains(QStringLiteral("Quota")))
+            quotaRefreshes << tick;
+        if (QFile::exists(quotaFile))
+            quotaFileWritten << tick;
+        if (tick == 6)
+            QCOMPARE(model->StatusTicker().Message(), QStringLiteral("Transfer Quota is Off"));
+    }
+    QCOMPARE(trayImages.first(9), QList<int>({2, 4, 6, 9, 11, 15, 17, 21, 23}));
+    QCOMPARE(quotaRefreshes.first(3), QList<int>({16, 32, 48}));
+    QCOMPARE(quotaFileWritten, QList<int>({300, 601}));
+}
+
+void TestMeterModel::FastLineOnSmallFixedScaleLightsAllSegments()
+{
+    FakeEnvironment env;
+    WriteSettings(env, "MonitorAll=1\nAutoScale=0\nBandBytesUserSet=4200\niColorRxHigh=255\n");
+    env.Table.Script({Reading({Row(2, 1000, 1000)}), Reading({Row(2, 51000, 1000)})});
+    RecordingView view;
+    auto model = Started(env, view);
+    const QList<QStringList> ticks = Ticks(*model, view, 2);
+    QCOMPARE(model->Graph().UpperLimitRx, 4200);
+    QCOMPARE(LitSegments(model->RxLimitImage()), 21);
+    QCOMPARE(model->RxLimitImage().pixelColor(2, 5), QColor(0xFF, 0, 0));
+    QCOMPARE(LitSegments(model->TxLimitImage()), 1);
+    QVERIFY(ticks.last().contains(QStringLiteral("Time 10:00:00"))); // the rest of the tick ran
+}
+
+void TestMeterModel::FailingStepEndsOnlyThatTick()
+{
+    FakeEnvironment env;
+    ScriptedReading failing;
+    failing.Throws = true;
+    env.Table.Script({Reading({Row(2, 1000, 0)}), Reading({Row(2, 2024, 0)}), failing, Reading({Row(2, 4072, 0)}),
+                      Reading({Row(2, 5096, 0)})});
+    RecordingView view;
+    auto model = Started(env, view);
+    Ticks(*model, view, 2);
+    QCOMPARE(model->Rates().SessionRx, 1024);
+
+    // The table throws: nothing of this tick is counted or shown.
+    QCOMPARE(Ticks(*model, view, 1).last(), QStringList());
+    QCOMPARE(model->Rates().SessionRx, 1024);
+    Ticks(*model, view, 1);
+    QCOMPARE(model->Rates().SessionRx, 1024 + 2048);
+
+    env.ClockThrows = true; // fails after the totals were added
+    env.Clock = env.Clock.addSecs(5);
+    // The table's failure did not count as a tick of the schedule, so this is its fourth.
+    QCOMPARE(Ticks(*model, view, 1).last(), QStringList({"Graph", "Rates", "TrayImage 0"}));
+    QCOMPARE(model->Rates().SessionRx, 1024 + 2048 + 1024);
+
+    env.ClockThrows = false;
+    QCOMPARE(Ticks(*model, view, 1).last(), QStringList({"Graph", "Rates", "Time 10:00:05", "Duration"}));
+    QCOMPARE(model->Rates().SessionRx, 1024 + 2048 + 1024);
+}
+
+void TestMeterModel::UpdateCheckDueOnlyWhenOnline_data()
+{
+    QTest::addColumn<bool>("online");
+    QTest::addColumn<QList<int>>("dueAt");
+    QTest::newRow("offline") << false << QList<int>{};
+    QTest::newRow("online") << true << QList<int>{1181};
+}
+
+void TestMeterModel::UpdateCheckDueOnlyWhenOnline()
+{
+    QFETCH(bool, online);
+    QFETCH(QList<int>, dueAt);
+
+    FakeEnvironment env;
+    env.Online = online;
+    RecordingView view;
+    auto model = Started(env, view);
+    QList<int> due;
+    connect(model.get(), &MeterModel::UpdateCheckDue, this, [&] { due << env.Table.ReadCount + 1; });
+    for (int i = 0; i < 3000; ++i)
+        model->Tick();
+    QCOMPARE(due, dueAt);
+}
+
+QTEST_MAIN(TestMeterModel)
+#include "TestMeterModel.moc"

@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SystemEnvironment.h"
 
+#include "DialogSkin.h"
+
 #include "Globals.h"
 #include "IPHelper.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
-#include <QMessageBox>
 #include <QNetworkInformation>
 #include <QStandardPaths>
 #include <QSystemTrayIcon>
@@ -94,12 +95,13 @@ QString SystemEnvironment::ExecutablePath() const
 
 bool SystemEnvironment::AskYesNo(QWidget* parent, const QString& text)
 {
-    return QMessageBox::question(parent, ProgramName, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    return SkinnedMessageBox(parent, QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No) ==
+           QMessageBox::Yes;
 }
 
 void SystemEnvironment::ShowMessage(QWidget* parent, const QString& text)
 {
-    QMessageBox::information(parent, ProgramName, text);
+    SkinnedMessageBox(parent, QMessageBox::Information, text);
 }
 
 void SystemEnvironment::OpenUrl(const QUrl& url)

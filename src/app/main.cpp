@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Main.h"
+#include "DialogSkin.h"
 #include "Globals.h"
 #include "SafeWrite.h"
 #include "SingleInstance.h"
@@ -10,7 +11,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QMessageBox>
 #include <QSessionManager>
 #include <QSocketNotifier>
 
@@ -45,7 +45,7 @@ public:
     }
 
 private:
-    void Report(const QString& text) { QMessageBox::critical(activeWindow(), ProgramName, text); }
+    void Report(const QString& text) { SkinnedMessageBox(activeWindow(), QMessageBox::Critical, text); }
 };
 
 // Parses the command line before any window system is touched, so --help and --version work
@@ -147,7 +147,7 @@ int RefuseToStart(const QString& text)
 {
     std::fprintf(stderr, "tallybird: %s\n", qPrintable(text));
     if (CanShowDialogs())
-        QMessageBox::critical(nullptr, ProgramName, text);
+        SkinnedMessageBox(nullptr, QMessageBox::Critical, text);
     return 1;
 }
 

@@ -8,6 +8,8 @@
 DragPicture::DragPicture(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // It reacts to the mouse: a drag moves the window.
+    setCursor(Qt::PointingHandCursor);
 }
 
 void DragPicture::SetPicture(const QImage& picture)

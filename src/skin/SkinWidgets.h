@@ -9,7 +9,8 @@
 #include <functional>
 #include <optional>
 
-// A window's title picture: dragging it moves the window, as a system caption would.
+// A window's title picture: dragging it moves the window, as a system caption would. The hand
+// pointer shows over it, as over every picture that reacts to the mouse.
 class DragPicture : public QWidget {
 public:
     explicit DragPicture(QWidget* parent);

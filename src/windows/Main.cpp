@@ -79,11 +79,7 @@ TfmMain::~TfmMain()
 
 void TfmMain::CreateControls()
 {
-    setStyleSheet(QStringLiteral(
-        "QPushButton { color: #D0D0D0; background: #2B2B2B; border: 1px solid #3C4148; border-radius: 3px;"
-        " font-family: 'DejaVu Sans'; font-size: 10px; }"
-        "QPushButton:hover { background: #3A3A3A; color: #FFFFFF; }"
-        "QPushButton:pressed { background: #1E1E1E; }"));
+    setStyleSheet(ButtonStyle);
 
     QWidget* base = ColoredPanel(this, QRect(1, 0, 393, 566), BasePanelColor);
     CreateTopPanel(base);

@@ -19,6 +19,15 @@ inline const QColor DisplayAreaColor(0x19, 0x19, 0x19);
 inline const QColor CaptionColor(0x8A, 0x8A, 0x8A);
 inline const QColor BrightText(0xE0, 0xE0, 0xE0);
 
+// The look of every button of the main window.
+inline const QString ButtonStyle = QStringLiteral(
+    "QPushButton { color: #D0D0D0; background: #2B2B2B; border: 1px solid #3C4148; border-radius: 3px;"
+    " font-family: 'DejaVu Sans'; font-size: 10px; }"
+    "QPushButton:hover { background: #3A3A3A; color: #FFFFFF; }"
+    "QPushButton:pressed { background: #1E1E1E; }"
+    // A toggle that is on looks pressed in: darker, lit from below.
+    "QPushButton:checked { background: #141414; color: #FFFFFF; border-color: #0A0A0A #4A4F57 #4A4F57 #0A0A0A; }");
+
 // A skinned button that takes no focus: the main window has no keyboard use, and a focus
 // frame would spoil the skin.
 QPushButton* Button(QWidget* parent, const QString& objectName, const QString& text, const QRect& geometry);

@@ -16,7 +16,7 @@ QuotaPanel::QuotaPanel(MeterModel& model, QWidget* parent)
       lblQuota(SkinLabel(this, QStringLiteral("lblQuota"), QRect(8, 18, 100, 22), 17, true, BrightText)),
       lblQuotaUsed(SkinLabel(this, QStringLiteral("lblQuotaUsed"), QRect(8, 56, 100, 18), 13, true, BrightText)),
       btnQuotaPeriod(Button(this, QStringLiteral("btnQuotaPeriod"), QString(), QRect(156, 20, 56, 17))),
-      btnQuotaOn(Button(this, QStringLiteral("btnQuotaOn"), QString(), QRect(110, 56, 70, 17))),
+      btnQuotaOn(Button(this, QStringLiteral("btnQuotaOn"), QString(), QRect(146, 56, 66, 17))),
       imgQuota(new QLabel(this))
 {
     QPushButton* btnQuotaUp = Button(this, QStringLiteral("btnQuotaUp"), QStringLiteral("+"), QRect(110, 20, 19, 17));
@@ -43,18 +43,20 @@ QuotaPanel::QuotaPanel(MeterModel& model, QWidget* parent)
         Model.RefreshQuota();
     });
     imgQuota->setObjectName(QStringLiteral("imgQuota"));
-    imgQuota->setGeometry(190, 50, 24, 24);
+    imgQuota->setGeometry(114, 48, 24, 24);
     imgQuota->setPixmap(QPixmap::fromImage(SkinArt::QuotaPicture()));
 
-    pnlQuotaReached = ColoredPanel(this, QRect(0, 0, 221, 79), QColor(0x2A, 0x05, 0x05));
+    // The warning takes the place of the gauge and the used amount; the allowance, its buttons,
+    // the period and the switch stay in view and usable.
+    pnlQuotaReached = ColoredPanel(this, QRect(4, 41, 138, 36), QColor(0x2A, 0x05, 0x05));
     pnlQuotaReached->setObjectName(QStringLiteral("pnlQuotaReached"));
-    SkinLabel(pnlQuotaReached, QStringLiteral("lblQuotaReached"), QRect(10, 8, 200, 18), 13, true,
+    SkinLabel(pnlQuotaReached, QStringLiteral("lblQuotaReached"), QRect(5, 3, 132, 13), 9, true,
               QColor(0xFF, 0x60, 0x60))
         ->setText(QStringLiteral("Transfer quota exceeded"));
-    lblQuotaReachedValue = SkinLabel(pnlQuotaReached, QStringLiteral("lblQuotaReachedValue"), QRect(10, 30, 200, 18),
-                                     12, false, BrightText);
+    lblQuotaReachedValue =
+        SkinLabel(pnlQuotaReached, QStringLiteral("lblQuotaReachedValue"), QRect(5, 19, 92, 14), 10, false, BrightText);
     QPushButton* btnQuotaReachedOK =
-        Button(pnlQuotaReached, QStringLiteral("btnQuotaReachedOK"), QStringLiteral("OK"), QRect(160, 54, 50, 18));
+        Button(pnlQuotaReached, QStringLiteral("btnQuotaReachedOK"), QStringLiteral("OK"), QRect(100, 18, 34, 15));
     connect(btnQuotaReachedOK, &QPushButton::clicked, this, &QuotaPanel::btnQuotaReachedOKClick);
     pnlQuotaReached->hide();
 }

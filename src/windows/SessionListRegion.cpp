@@ -49,10 +49,19 @@ SessionListRegion::SessionListRegion(MeterModel& model, Environment& environment
     lvLog->setSelectionMode(QAbstractItemView::SingleSelection);
     lvLog->setUniformRowHeights(true);
     lvLog->setFocusPolicy(Qt::NoFocus);
-    lvLog->setStyleSheet(QStringLiteral("QTreeView { background: #1D1D1D; color: #D0D0D0; border: 1px solid #3C4148;"
-                                        " font-family: 'DejaVu Sans'; font-size: 10px; }"
-                                        "QTreeView::item:selected { background: #5E0000; color: #FFFFFF; }"));
-    // The columns leave room for the vertical scroll bar.
+    lvLog->setStyleSheet(QStringLiteral(
+        "QTreeView { background: #1D1D1D; color: #D0D0D0; border: 1px solid #3C4148;"
+        " font-family: 'DejaVu Sans'; font-size: 10px; }"
+        "QTreeView::item:selected { background: #5E0000; color: #FFFFFF; }"
+        "QScrollBar:vertical { background: #191919; width: 16px; margin: 0; border-left: 1px solid #2B2B2B; }"
+        "QScrollBar::handle:vertical { background: #3C4148; min-height: 18px; margin: 2px 3px; border-radius: 3px; }"
+        "QScrollBar::handle:vertical:hover { background: #5A5F66; }"
+        "QScrollBar::handle:vertical:disabled { background: #232323; }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; border: none; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
+    // The columns fill the row beside the scroll bar, which always stands there, so a selected
+    // row is highlighted across the whole list and the columns stay under their captions.
+    lvLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     lvLog->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     lvLog->header()->setStretchLastSection(false);
     const std::array<int, SessionListModel::ColumnCount> widths{76, 72, 72, 72, 74};

@@ -16,8 +16,8 @@ std::optional<QPoint> RestoredPosition(const SettingsRecord& settings, const QSi
     // Far beyond any screen, yet far from overflowing the rectangle's arithmetic; a position
     // out there is brought onto the screen below.
     constexpr int Farthest = 1 << 20;
-    QRect stored(
-        QPoint(std::clamp(settings.Left, -Farthest, Farthest), std::clamp(settings.Top, -Farthest, Farthest)), size);
+    QRect stored(QPoint(std::clamp(settings.Left, -Farthest, Farthest), std::clamp(settings.Top, -Farthest, Farthest)),
+                 size);
     // A position left behind by a screen that is gone is brought back onto the primary screen.
     const QPoint grip = stored.topLeft() + QPoint(stored.width() / 2, 10);
     if (!QGuiApplication::screenAt(grip) && QGuiApplication::primaryScreen()) {

@@ -12,9 +12,11 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 
 #include <memory>
 
@@ -48,6 +50,10 @@ private slots:
     void TickerClearedWhenTheTickStarts();
     void WebLinkOpensTheSite();
     void AdapterDialogChoiceTakesEffectNextTick();
+    void QuotaSwitchLooksDownWhileOn();
+    void SessionListHighlightsTheWholeRow_data();
+    void SessionListHighlightsTheWholeRow();
+    void HandOverWhatReactsToTheMouse();
 };
 
 namespace {
@@ -583,6 +589,70 @@ void TestMain::AdapterDialogChoiceTakesEffectNextTick()
 
     RunTicks(*window, 1);
     QCOMPARE(Text(*window, "lblDownload"), QStringLiteral("2.0 KB/sec"));
+}
+
+void TestMain::QuotaSwitchLooksDownWhileOn()
+{
+    FakeEnvironment env;
+    auto window = Started(env);
+    ShowPanel(*window, DisplayArea::PanelQuota);
+    auto* button = window->findChild<QPushButton*>(QStringLiteral("btnQuotaOn"));
+    // The face of the button beside its caption.
+    const auto face = [button] { return button->grab().toImage().pixelColor(4, button->height() / 2); };
+    const QColor off = face();
+    Click(*window, "btnQuotaOn");
+    QVERIFY(button->isChecked());
+    const QColor on = face();
+    QVERIFY2(on.lightness() < off.lightness(), qPrintable(on.name() + QStringLiteral(" on, ") + off.name()));
+    Click(*window, "btnQuotaOn");
+    QCOMPARE(face(), off);
+}
+
+void TestMain::SessionListHighlightsTheWholeRow_data()
+{
+    QTest::addColumn<int>("sessions");
+    QTest::newRow("one row, nothing to scroll") << 1;
+    QTest::newRow("more rows than the list shows") << 30;
+}
+
+void TestMain::SessionListHighlightsTheWholeRow()
+{
+    QFETCH(int, sessions);
+
+    FakeEnvironment env;
+    for (int run = 1; run < sessions; ++run)
+        Started(env)->itemExitClick();
+    auto window = Started(env);
+    auto* list = window->findChild<QTreeView*>(QStringLiteral("lvLog"));
+    const int row = sessions - 1;
+    list->selectionModel()->select(list->model()->index(row, 0),
+                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    const QRect rowRect = list->visualRect(list->model()->index(row, 0));
+    const QImage view = list->viewport()->grab().toImage();
+    const QColor selected(0x5E, 0x00, 0x00);
+    QCOMPARE(view.pixelColor(1, rowRect.center().y()), selected);
+    QCOMPARE(view.pixelColor(view.width() - 1, rowRect.center().y()), selected);
+
+    // A dark scroll bar, there whether or not the list scrolls, so the columns stay in place.
+    QScrollBar* bar = list->verticalScrollBar();
+    QVERIFY(bar->isVisible());
+    QCOMPARE(bar->width(), 16);
+    const QImage track = bar->grab().toImage();
+    for (const QPoint point : {QPoint(2, 1), QPoint(8, track.height() / 2), QPoint(13, track.height() - 2)})
+        QVERIFY2(track.pixelColor(point).lightness() < 0x50, qPrintable(track.pixelColor(point).name()));
+}
+
+void TestMain::HandOverWhatReactsToTheMouse()
+{
+    FakeEnvironment env;
+    auto window = Started(env);
+    QList<QWidget*> reacting{window->findChild<QWidget*>(QStringLiteral("imgSkin")),
+                             window->findChild<QWidget*>(QStringLiteral("imgWebLink"))};
+    for (QPushButton* button : window->findChildren<QPushButton*>())
+        reacting << button;
+    for (const QWidget* widget : reacting)
+        QVERIFY2(widget && widget->cursor().shape() == Qt::PointingHandCursor,
+                 widget ? qPrintable(widget->objectName()) : "missing");
 }
 
 QTEST_MAIN(TestMain)

@@ -329,6 +329,15 @@ void TestSessionRecording::QuotaOfZeroReachedAtTheSixteenthTick()
     QCOMPARE(Text(*window, "lblQuotaReachedValue"), QStringLiteral("Quota: 0.0 GB"));
     QCOMPARE(window->findChild<QPushButton*>(QStringLiteral("btnQuotaOn"))->text(), QStringLiteral("Quota Off"));
     QCOMPARE(Text(*window, "lblQuotaUsed"), QStringLiteral("0.0 GB"));
+    QVERIFY(!window->findChild<QWidget*>(QStringLiteral("imgQuota"))->isVisible());
+    // The warning takes the gauge's place only: the allowance and its controls stay usable.
+    const QRect warning = window->findChild<QWidget*>(QStringLiteral("pnlQuotaReached"))->geometry();
+    for (const char* name : {"lblQuota", "btnQuotaUp", "btnQuotaDown", "btnQuotaPeriod", "btnQuotaOn"}) {
+        const QWidget* control = window->findChild<QWidget*>(QString::fromLatin1(name));
+        QVERIFY2(control->isVisible() && !control->geometry().intersects(warning), name);
+    }
+    Click(*window, "btnQuotaUp");
+    QCOMPARE(Text(*window, "lblQuota"), QStringLiteral("0.5 GB"));
 
     Click(*window, "btnQuotaReachedOK");
     QVERIFY(!window->findChild<QWidget*>(QStringLiteral("pnlQuotaReached"))->isVisible());

@@ -68,14 +68,19 @@ QPushButton* SkinButton(QWidget* parent, const QString& objectName, const QStrin
     return button;
 }
 
+void PlaceFilled(QWidget* widget, const QRect& geometry, const QColor& color)
+{
+    widget->setGeometry(geometry);
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, color);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
 QWidget* ColoredPanel(QWidget* parent, const QRect& geometry, const QColor& color)
 {
     auto* panel = new QWidget(parent);
-    panel->setGeometry(geometry);
-    QPalette palette = panel->palette();
-    palette.setColor(QPalette::Window, color);
-    panel->setPalette(palette);
-    panel->setAutoFillBackground(true);
+    PlaceFilled(panel, geometry, color);
     return panel;
 }
 

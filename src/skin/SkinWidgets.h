@@ -42,6 +42,9 @@ private:
 // A skinned button at a fixed place, with the hand pointer over it.
 QPushButton* SkinButton(QWidget* parent, const QString& objectName, const QString& text, const QRect& geometry);
 
+// Places a widget and fills its background with a colour.
+void PlaceFilled(QWidget* widget, const QRect& geometry, const QColor& color);
+
 // A panel filled with a colour, at a fixed place.
 QWidget* ColoredPanel(QWidget* parent, const QRect& geometry, const QColor& color);
 

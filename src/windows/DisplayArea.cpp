@@ -6,6 +6,7 @@
 #include "MainParts.h"
 #include "QuotaPanel.h"
 #include "SkinArt.h"
+#include "SkinWidgets.h"
 #include "TimePanel.h"
 #include "TotalsPanel.h"
 
@@ -19,11 +20,7 @@ DisplayArea::DisplayArea(MeterModel& model, QWidget* parent)
       pnlFader(new ImageView(&Fader.Image(), this))
 {
     setObjectName(QStringLiteral("pnlDigiBase"));
-    setGeometry(15, 41, 221, 79);
-    QPalette colors = palette();
-    colors.setColor(QPalette::Window, MainParts::DisplayAreaColor);
-    setPalette(colors);
-    setAutoFillBackground(true);
+    PlaceFilled(this, QRect(15, 41, 221, 79), MainParts::DisplayAreaColor);
 
     pnlFader->setObjectName(QStringLiteral("pnlFader"));
     pnlFader->setGeometry(0, 0, 221, 79);

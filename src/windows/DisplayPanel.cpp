@@ -3,17 +3,14 @@
 
 #include "MainParts.h"
 #include "SkinArt.h"
+#include "SkinWidgets.h"
 
 #include <QLabel>
 
 DisplayPanel::DisplayPanel(QWidget* parent, const QString& objectName, const QString& title) : QWidget(parent)
 {
     setObjectName(objectName);
-    setGeometry(0, 0, 274, 79);
-    QPalette colors = palette();
-    colors.setColor(QPalette::Window, MainParts::DisplayAreaColor);
-    setPalette(colors);
-    setAutoFillBackground(true);
+    PlaceFilled(this, QRect(0, 0, 274, 79), MainParts::DisplayAreaColor);
     auto* background = new QLabel(this);
     background->setGeometry(0, 0, 221, 78);
     background->setPixmap(QPixmap::fromImage(SkinArt::PanelBackground()));

@@ -17,11 +17,7 @@ GraphRegion::GraphRegion(MeterModel& model, QWidget* parent)
       lblMax(SkinLabel(this, QStringLiteral("lblMax"), QRect(17, 30, 118, 18), 13, true, Qt::white)),
       lblAverage(SkinLabel(this, QStringLiteral("lblAverage"), QRect(17, 74, 118, 18), 13, true, Qt::white))
 {
-    setGeometry(0, 288, 392, 112);
-    QPalette colors = palette();
-    colors.setColor(QPalette::Window, DetailPanelColor);
-    setPalette(colors);
-    setAutoFillBackground(true);
+    PlaceFilled(this, QRect(0, 288, 392, 112), DetailPanelColor);
 
     imgRxGraph->setObjectName(QStringLiteral("imgRxGraph"));
     imgRxGraph->setGeometry(QRect(QPoint(142, 13), model.RxHistoryImage().size()));

@@ -25,11 +25,7 @@ RatesRegion::RatesRegion(MeterModel& model, QWidget* parent)
       pbOnScreenHTx(new ImageView(&model.TxLimitImage(), this)),
       pbOnScreenHRx(new ImageView(&model.RxLimitImage(), this))
 {
-    setGeometry(0, 152, 392, 112);
-    QPalette colors = palette();
-    colors.setColor(QPalette::Window, DetailPanelColor);
-    setPalette(colors);
-    setAutoFillBackground(true);
+    PlaceFilled(this, QRect(0, 152, 392, 112), DetailPanelColor);
 
     Caption(this, QStringLiteral("lblUploadCaption"), QRect(17, 12, 125, 14), QStringLiteral("Upload"));
     Caption(this, QStringLiteral("lblDownloadCaption"), QRect(202, 12, 125, 14), QStringLiteral("Download"));

@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Builds every fuzz/*Fuzz.cpp into build-fuzz/ and runs each for SECONDS seconds (default 60).
 # Usage: fuzz/run.sh [SECONDS] [TARGET...]
-# A target's seed inputs, when there are any, lie in fuzz/seeds/TARGET/ and its dictionary in
+# A target's starting inputs, when there are any, lie in fuzz/inputs/TARGET/ and its dictionary in
 # fuzz/TARGET.dict.
 # A target that does not build is reported and skipped; the script fails when a run finds a crash
 # or when no target builds.
@@ -57,15 +57,15 @@ for target in "${built[@]}"; do
     corpus="$build/corpus/$target"
     artifacts="$build/artifacts/$target"
     mkdir -p "$corpus" "$artifacts"
-    # Optional inputs kept with the sources: seed files to start from, and a dictionary of the
+    # Optional inputs kept with the sources: files to start from, and a dictionary of the
     # tokens the reader compares inside uninstrumented libraries.
     options=()
     [ -f "$root/fuzz/$target.dict" ] && options+=("-dict=$root/fuzz/$target.dict")
-    seeds=()
-    [ -d "$root/fuzz/seeds/$target" ] && seeds+=("$root/fuzz/seeds/$target")
+    starts=()
+    [ -d "$root/fuzz/inputs/$target" ] && starts+=("$root/fuzz/inputs/$target")
     echo "== $target for ${seconds}s"
     if ! "$build/$target" -max_total_time="$seconds" -artifact_prefix="$artifacts/" "${options[@]}" "$corpus" \
-        "${seeds[@]}"; then
+        "${starts[@]}"; then
         failed+=("$target")
     fi
 done

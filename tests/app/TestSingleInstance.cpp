@@ -2,6 +2,7 @@
 #include "FileSizeLimit.h"
 #include "LogFile.h"
 #include "SingleInstance.h"
+#include "TestFiles.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -68,13 +69,6 @@ QString DataFolder(const QTemporaryDir& folder)
 QString LockPath(const QString& dataFolder)
 {
     return QDir(dataFolder).filePath(QStringLiteral("tallybird.lock"));
-}
-
-void WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
 }
 
 // Waits until the program has written its first session record.

@@ -3,6 +3,7 @@
 #include "Globals.h"
 #include "IniFile.h"
 #include "Settings.h"
+#include "TestFiles.h"
 
 #include <QFile>
 #include <QLocale>
@@ -16,19 +17,6 @@ namespace {
 const QDate Today(2024, 3, 9);
 const QDate ZeroDate(1899, 12, 30);
 const QString ExecutablePath = QStringLiteral("/usr/bin/tallybird");
-
-void WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QByteArray ReadFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QStringList ReadLines(const QString& path)
 {

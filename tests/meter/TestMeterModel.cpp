@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FakeEnvironment.h"
 #include "MeterModel.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,14 +34,6 @@ InterfaceRow Row(uint32_t index, uint64_t in, uint64_t out)
 ScriptedReading Reading(std::vector<InterfaceRow> rows)
 {
     return ScriptedReading{TableResult::Success, std::move(rows), false};
-}
-
-void WriteFile(const QString& path, const QByteArray& text)
-{
-    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(text);
 }
 
 void WriteSettings(FakeEnvironment& env, const QByteArray& text)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FileSizeLimit.h"
 #include "LogFile.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -55,19 +56,6 @@ QByteArray WithReserved(qint32 id)
 QByteArray Bytes(const TAccessLog& record)
 {
     return QByteArray(record.Data().data(), Size);
-}
-
-void WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray ReadFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 enum class Operation { LoadLog, AppendRecord, RewriteLog, DeleteRecord };

@@ -32,7 +32,8 @@ MeterModel::MeterModel(Environment& environment, MeterView& view, QObject* paren
     : QObject(parent), Env(environment), View(view),
       Store(environment.DataFolder(), environment.AutostartFolder(), environment.ExecutablePath()),
       TransferCount([this](const QString& text) { PostTickerMessage(text); }), Log(environment.DataFolder()),
-      Recorder(Log, Statistics, LastTick), Allowance([this](const QString& text) { PostTickerMessage(text); })
+      Recorder(Log, Statistics, LastTick), Allowance([this](const QString& text) { PostTickerMessage(text); }),
+      TxLimit(Direction::Upload, LimitImageSize, LimitBarFill), RxLimit(Direction::Download, LimitImageSize, LimitBarFill)
 {
 }
 
@@ -50,8 +51,6 @@ void MeterModel::Open()
 
     RxHistory = FilledImage(GraphImageSize, Qt::black);
     TxHistory = FilledImage(GraphImageSize, Qt::black);
-    TxLimit = FilledImage(LimitImageSize, LimitBarFill);
-    RxLimit = FilledImage(LimitImageSize, LimitBarFill);
 }
 
 void MeterModel::StartupInit()
@@ -111,8 +110,8 @@ bool MeterModel::AnimationStep()
         TickerStrip.DrawTickerText(5, 1, QString());
         Animating = false;
     }
-    DrawUpperLimitBar(TxLimit, StartupPercent, Direction::Upload, Prefs.TxColorIndex);
-    DrawUpperLimitBar(RxLimit, StartupPercent, Direction::Download, Prefs.RxColorIndex);
+    TxLimit.Show(StartupPercent, Prefs.TxColorIndex);
+    RxLimit.Show(StartupPercent, Prefs.RxColorIndex);
     return done;
 }
 
@@ -132,10 +131,8 @@ void MeterModel::Tick()
             View.ShowCounterTotal();
         GraphFigures.Redraw(Sampler, Prefs, RxHistory, TxHistory);
         View.ShowGraph();
-        DrawUpperLimitBar(RxLimit, UpperLimitPercent(LastTick.Rx, GraphFigures.UpperLimitRx), Direction::Download,
-                          Prefs.RxColorIndex);
-        DrawUpperLimitBar(TxLimit, UpperLimitPercent(LastTick.Tx, GraphFigures.UpperLimitTx), Direction::Upload,
-                          Prefs.TxColorIndex);
+        RxLimit.Show(UpperLimitPercent(LastTick.Rx, GraphFigures.UpperLimitRx), Prefs.RxColorIndex);
+        TxLimit.Show(UpperLimitPercent(LastTick.Tx, GraphFigures.UpperLimitTx), Prefs.TxColorIndex);
         View.ShowRates();
         const TickDuties due = Ticks.Advance();
         const bool averages = Prefs.ShowAvg == 1;

@@ -108,8 +108,8 @@ public:
     bool Online() const { return IsOnline; }
     const QImage& RxHistoryImage() const { return RxHistory; }
     const QImage& TxHistoryImage() const { return TxHistory; }
-    const QImage& RxLimitImage() const { return RxLimit; }
-    const QImage& TxLimitImage() const { return TxLimit; }
+    const QImage& RxLimitImage() const { return RxLimit.Image(); }
+    const QImage& TxLimitImage() const { return TxLimit.Image(); }
 
 signals:
     // The automatic update check falls due (minute 20 of an online run).
@@ -146,8 +146,8 @@ private:
 
     QImage RxHistory;
     QImage TxHistory;
-    QImage TxLimit;
-    QImage RxLimit;
+    UpperLimitBar TxLimit;
+    UpperLimitBar RxLimit;
     int StartupPercent = 0;
     bool Animating = false;
 };

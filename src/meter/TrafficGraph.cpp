@@ -9,6 +9,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -25,16 +26,15 @@ qint64 Percent(qint64 sum, qint64 scale)
     return scale > 0 ? sum * 100 / scale : 0;
 }
 
-// One bar: 3-pixel strokes on every second row, counted from the row just below the image, up
-// to the bar's top row.
-void DrawColumn(QPainter& painter, int x, int height, qint64 percent)
+// The top row of a bar of 3-pixel strokes on every second row, counted from the row just below
+// the image; the bottom stroke lies on the second row from the bottom, so a top below it draws
+// nothing.
+int BarTop(int height, qint64 percent)
 {
     // Any bar from 100 % on is cut at the top edge and any below 0 % is empty, so clamping keeps
-    // the drawing and bounds the loop.
+    // the drawing and bounds the strokes.
     const int clamped = static_cast<int>(std::clamp<qint64>(percent, 0, 100));
-    const int top = std::max(height - height * clamped / 100 - 1, 0);
-    for (int y = height - 2; y >= top; y -= 2)
-        painter.drawLine(x, y, x + 2, y);
+    return std::max(height - height * clamped / 100 - 1, 0);
 }
 
 } // namespace
@@ -76,20 +76,18 @@ int TrafficGraph::ScaleWindow(int width, int barWidth, int spacing)
     return static_cast<int>(width / pitch) + 1;
 }
 
-void TrafficGraph::Redraw(const TMonControl& monitor, SettingsRecord& settings, QImage& rxImage, QImage& txImage)
+bool TrafficGraph::Redraw(const TMonControl& monitor, SettingsRecord& settings, QImage& rxImage, QImage& txImage)
 {
     settings.ColorBack = BackgroundColorRef;
-    const QColor background = FromColorRef(settings.ColorBack);
-    for (QImage* image : {&rxImage, &txImage}) {
-        image->fill(background);
-        DrawGraphGrid(*image);
-    }
-
     const Selection counting(monitor, settings);
     ComputeFigures(counting, settings, rxImage.width());
     UpdateLabels(settings);
-    DrawColumns(counting, settings, rxImage, txImage);
+    ComputeColumns(counting, settings, rxImage.size());
     RaiseUpperLimits();
+
+    const bool rxDrawn = DrawColumns(rxImage, WantedRx, ShownRx);
+    const bool txDrawn = DrawColumns(txImage, WantedTx, ShownTx);
+    return rxDrawn || txDrawn;
 }
 
 void TrafficGraph::ComputeFigures(const Selection& counting, const SettingsRecord& settings, int width)
@@ -123,25 +121,55 @@ void TrafficGraph::UpdateLabels(const SettingsRecord& settings)
     AverageLabel = AverageShowsDownload ? Label{RateText(AverageRx), rxColor} : Label{RateText(AverageTx), txColor};
 }
 
-void TrafficGraph::DrawColumns(const Selection& counting, const SettingsRecord& settings, QImage& rxImage,
-                               QImage& txImage) const
+void TrafficGraph::ComputeColumns(const Selection& counting, const SettingsRecord& settings, const QSize& size)
 {
-    QPainter rxPainter(&rxImage);
-    rxPainter.setPen(FromColorRef(settings.iColorRxHigh));
-    QPainter txPainter(&txImage);
-    txPainter.setPen(FromColorRef(settings.iColorTxHigh));
-
+    WantedRx.Color = FromColorRef(settings.iColorRxHigh).rgb();
+    WantedTx.Color = FromColorRef(settings.iColorTxHigh).rgb();
+    WantedRx.Tops.clear();
+    WantedTx.Tops.clear();
     // Column k shows the sample k seconds old at x = W - 4k; the histories end before a very wide
     // image would.
-    for (int x = rxImage.width(), age = 0; x > 0 && age < TAdapterMon::HistorySize; x -= ColumnPitch, ++age) {
+    for (int x = size.width(), age = 0; x > 0 && age < TAdapterMon::HistorySize; x -= ColumnPitch, ++age) {
         qint64 sumRx = 0, sumTx = 0;
         counting.ForEach([&](const TAdapterMon& record) {
             sumRx += record.RxAt(age);
             sumTx += record.TxAt(age);
         });
-        DrawColumn(rxPainter, x, rxImage.height(), Percent(sumRx, ScaleRx));
-        DrawColumn(txPainter, x, txImage.height(), Percent(sumTx, ScaleTx));
+        WantedRx.Tops.push_back(BarTop(size.height(), Percent(sumRx, ScaleRx)));
+        WantedTx.Tops.push_back(BarTop(size.height(), Percent(sumTx, ScaleTx)));
     }
+}
+
+bool TrafficGraph::DrawColumns(QImage& image, const Columns& wanted, Columns& shown)
+{
+    // Drawn elsewhere since (the start-up grid), or showing other columns: drawn again.
+    if (image.isNull() ||
+        (image.cacheKey() == shown.DrawnKey && wanted.Tops == shown.Tops && wanted.Color == shown.Color))
+        return false;
+
+    Q_ASSERT(image.format() == QImage::Format_RGB32);
+    if (EmptyGraph.size() != image.size()) {
+        EmptyGraph = QImage(image.size(), QImage::Format_RGB32);
+        EmptyGraph.fill(FromColorRef(BackgroundColorRef));
+        DrawGraphGrid(EmptyGraph);
+    }
+    uchar* const bits = image.bits();
+    std::memcpy(bits, EmptyGraph.constBits(), size_t(EmptyGraph.sizeInBytes()));
+
+    const qsizetype stride = image.bytesPerLine();
+    const int width = image.width();
+    for (size_t age = 0; age < wanted.Tops.size(); ++age) {
+        const int left = width - ColumnPitch * static_cast<int>(age);
+        const int right = std::min(left + 3, width);
+        for (int y = image.height() - 2; y >= wanted.Tops[age]; y -= 2) {
+            auto* const row = reinterpret_cast<QRgb*>(bits + y * stride);
+            std::fill(row + left, row + right, wanted.Color);
+        }
+    }
+    shown.Tops = wanted.Tops;
+    shown.Color = wanted.Color;
+    shown.DrawnKey = image.cacheKey();
+    return true;
 }
 
 void TrafficGraph::RaiseUpperLimits()
@@ -167,4 +195,23 @@ void DrawUpperLimitBar(QImage& image, qint64 percent, Direction direction, int s
     QPainter painter(&image);
     for (int k = 0; k < SegmentCount; ++k)
         painter.drawImage(SegmentPitch * k, 0, k <= lit ? litSegment : unlitSegment);
+}
+
+UpperLimitBar::UpperLimitBar(Direction direction, const QSize& size, const QColor& fill)
+    : Way(direction), Picture(size, QImage::Format_RGB32)
+{
+    Picture.fill(fill);
+}
+
+bool UpperLimitBar::Show(qint64 percent, int schemeIndex)
+{
+    // Every percentage from -4 % to 4 % lights the first segment, and every one from 100 % on all.
+    const qint64 lit = std::clamp<qint64>(percent / 5, -1, SegmentCount - 1);
+    if (lit == LitSegments && schemeIndex == SchemeIndex && Picture.cacheKey() == DrawnKey)
+        return false;
+    DrawUpperLimitBar(Picture, percent, Way, schemeIndex);
+    LitSegments = lit;
+    SchemeIndex = schemeIndex;
+    DrawnKey = Picture.cacheKey();
+    return true;
 }

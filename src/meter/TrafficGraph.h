@@ -8,6 +8,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <vector>
+
 class TMonControl;
 struct SettingsRecord;
 
@@ -21,10 +23,12 @@ public:
     // A column is a 3-pixel bar and a 1-pixel gap, whatever the bar width setting says.
     static constexpr int ColumnPitch = 4;
 
-    // Clears and grids both history images, brings the figures and labels up to date, draws one
-    // column per second of history with the newest just beyond the right edge, and raises the
-    // upper limits. Positions follow each image's own size; the caller repaints the views.
-    void Redraw(const TMonControl& monitor, SettingsRecord& settings, QImage& rxImage, QImage& txImage);
+    // Brings the figures and labels up to date, raises the upper limits, and draws both history
+    // images anew, gridded, with one column per second of history and the newest just beyond the
+    // right edge. Positions follow each image's own size; the images are RGB32. An image that
+    // would get the same pixels as it has is left untouched, so its cacheKey() tells a view
+    // whether to repaint. True when an image was drawn.
+    bool Redraw(const TMonControl& monitor, SettingsRecord& settings, QImage& rxImage, QImage& txImage);
 
     // How many samples the automatic scale covers for a width: one per bar, plus the hidden
     // newest one. A bar width and spacing that add up to zero or less (absent keys) count as 3 and
@@ -56,13 +60,46 @@ private:
         QColor Color;
     };
 
+    // What one history image shows: the top row of each column's bar, newest first, and the
+    // bars' colour, with the cacheKey() the image had once it was drawn.
+    struct Columns {
+        std::vector<int> Tops;
+        QRgb Color = 0;
+        qint64 DrawnKey = 0;
+    };
+
     void ComputeFigures(const Selection& counting, const SettingsRecord& settings, int width);
     void UpdateLabels(const SettingsRecord& settings);
-    void DrawColumns(const Selection& counting, const SettingsRecord& settings, QImage& rxImage, QImage& txImage) const;
+    void ComputeColumns(const Selection& counting, const SettingsRecord& settings, const QSize& size);
+    bool DrawColumns(QImage& image, const Columns& wanted, Columns& shown);
     void RaiseUpperLimits();
 
     Label MaxLabel;
     Label AverageLabel;
+    Columns WantedRx;
+    Columns WantedTx;
+    Columns ShownRx;
+    Columns ShownTx;
+    // The background and grid of an image of the size last drawn, copied under the columns.
+    QImage EmptyGraph;
+};
+
+// An upper-limit bar's image, drawn again only when its lit segments or their colour change,
+// so its cacheKey() tells a view whether to repaint.
+class UpperLimitBar {
+public:
+    UpperLimitBar(Direction direction, const QSize& size, const QColor& fill);
+
+    // The bar for a percentage in the colour of the direction's scheme index; true when drawn.
+    bool Show(qint64 percent, int schemeIndex);
+    const QImage& Image() const { return Picture; }
+
+private:
+    Direction Way;
+    QImage Picture;
+    qint64 LitSegments = -2;
+    int SchemeIndex = -1;
+    qint64 DrawnKey = 0;
 };
 
 // The grid of a history image: #2B2B2B lines at a 5-pixel pitch from the bottom-right corner.

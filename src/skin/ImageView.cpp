@@ -8,8 +8,15 @@ ImageView::ImageView(const QImage* image, QWidget* parent) : QWidget(parent), Im
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+void ImageView::Refresh()
+{
+    if (Image->cacheKey() != PaintedKey)
+        update();
+}
+
 void ImageView::paintEvent(QPaintEvent*)
 {
+    PaintedKey = Image->cacheKey();
     QPainter painter(this);
     painter.drawImage(QPoint(0, 0), *Image, rect());
 }

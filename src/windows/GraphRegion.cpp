@@ -43,6 +43,6 @@ void GraphRegion::ShowGraph()
     const TrafficGraph& graph = Model.Graph();
     SetText(lblMax, graph.MaxText(), graph.MaxColor());
     SetText(lblAverage, graph.AverageText(), graph.AverageColor());
-    imgRxGraph->update();
-    imgTxGraph->update();
+    imgRxGraph->Refresh();
+    imgTxGraph->Refresh();
 }

@@ -57,8 +57,8 @@ void RatesRegion::ShowRates()
 
 void RatesRegion::RepaintBars()
 {
-    pbOnScreenHRx->update();
-    pbOnScreenHTx->update();
+    pbOnScreenHRx->Refresh();
+    pbOnScreenHTx->Refresh();
 }
 
 void RatesRegion::SetRxColor(const QColor& color)

@@ -14,7 +14,7 @@ public:
     RatesRegion(MeterModel& model, QWidget* parent);
 
     void ShowRates();
-    // The bars' images were drawn anew.
+    // Repaints the bars whose images were drawn anew.
     void RepaintBars();
     void SetRxColor(const QColor& color);
     void SetTxColor(const QColor& color);

@@ -93,9 +93,9 @@ struct HistoryImages {
         Tx.fill(Qt::black);
     }
 
-    void Redraw(TrafficGraph& graph, const TMonControl& monitor, SettingsRecord& settings)
+    bool Redraw(TrafficGraph& graph, const TMonControl& monitor, SettingsRecord& settings)
     {
-        graph.Redraw(monitor, settings, Rx, Tx);
+        return graph.Redraw(monitor, settings, Rx, Tx);
     }
 
     QImage Rx;
@@ -180,6 +180,10 @@ private slots:
     void Grid();
     void UpperLimitBar_data();
     void UpperLimitBar();
+    void RedrawOnlyWhatChanged_data();
+    void RedrawOnlyWhatChanged();
+    void UpperLimitBarOnlyWhatChanged_data();
+    void UpperLimitBarOnlyWhatChanged();
     void SegmentPictures_data();
     void SegmentPictures();
 };
@@ -666,6 +670,108 @@ void TestTrafficGraph::UpperLimitBar()
     QCOMPARE(segments, QString(lit, u'L') + QString(21 - lit, u'.'));
     QCOMPARE(Pixel(image, 6 * 21 + 2, 5), Black);
     QCOMPARE(Pixel(image, 5, 5), Black);
+}
+
+void TestTrafficGraph::RedrawOnlyWhatChanged_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("rxDrawn");
+    QTest::addColumn<bool>("txDrawn");
+
+    QTest::newRow("idle second") << "idle" << false << false;
+    QTest::newRow("steady traffic, every column full") << "steady" << false << false;
+    QTest::newRow("a download burst") << "download burst" << true << false;
+    QTest::newRow("an upload burst") << "upload burst" << false << true;
+    QTest::newRow("download colour changed") << "download colour" << true << false;
+    QTest::newRow("image drawn over elsewhere") << "drawn over" << true << false;
+    QTest::newRow("monitored adapter gone") << "adapter gone" << true << true;
+}
+
+// A second that leaves every column as it was leaves both images untouched, so the views need
+// not repaint; anything else draws the image that changed, with the pixels a full drawing gets.
+void TestTrafficGraph::RedrawOnlyWhatChanged()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, rxDrawn);
+    QFETCH(bool, txDrawn);
+
+    SettingsRecord settings = GraphSettings();
+    TrafficGraph graph;
+    HistoryImages images;
+    Traffic traffic({"eth0"});
+    const bool idle = change == QLatin1String("idle");
+    // Long enough for the steady rate to fill every visible column.
+    for (int i = 0; i < 70; ++i) {
+        traffic.Tick({idle ? 0 : 500}, {idle ? 0 : 200});
+        images.Redraw(graph, traffic.Monitor, settings);
+    }
+    const qint64 rxKey = images.Rx.cacheKey();
+    const qint64 txKey = images.Tx.cacheKey();
+
+    if (change == QLatin1String("download burst")) {
+        traffic.Tick({900}, {200});
+    } else if (change == QLatin1String("upload burst")) {
+        traffic.Tick({500}, {900});
+    } else {
+        traffic.Tick({idle ? 0 : 500}, {idle ? 0 : 200});
+        if (change == QLatin1String("download colour"))
+            settings.iColorRxHigh = TxColorRef;
+        else if (change == QLatin1String("drawn over"))
+            DrawGraphGrid(images.Rx);
+        else if (change == QLatin1String("adapter gone"))
+            settings.MonitorAll = 0, settings.MonitorAdapter = QStringLiteral("wlan0");
+    }
+    const qint64 rxKeyBefore = images.Rx.cacheKey();
+    QCOMPARE(images.Redraw(graph, traffic.Monitor, settings), rxDrawn || txDrawn);
+    QCOMPARE(images.Rx.cacheKey() != rxKeyBefore, rxDrawn);
+    QCOMPARE(images.Tx.cacheKey() != txKey, txDrawn);
+    if (!rxDrawn)
+        QCOMPARE(images.Rx.cacheKey(), rxKey);
+
+    TrafficGraph fresh;
+    HistoryImages expected;
+    expected.Redraw(fresh, traffic.Monitor, settings);
+    QCOMPARE(FirstDifference(images.Rx, expected.Rx), QString());
+    QCOMPARE(FirstDifference(images.Tx, expected.Tx), QString());
+}
+
+void TestTrafficGraph::UpperLimitBarOnlyWhatChanged_data()
+{
+    QTest::addColumn<qint64>("firstPercent");
+    QTest::addColumn<int>("firstScheme");
+    QTest::addColumn<qint64>("percent");
+    QTest::addColumn<int>("scheme");
+    QTest::addColumn<bool>("drawn");
+
+    QTest::newRow("same percentage") << 40LL << 1 << 40LL << 1 << false;
+    QTest::newRow("same segments lit") << 50LL << 1 << 54LL << 1 << false;
+    QTest::newRow("one segment more") << 54LL << 1 << 55LL << 1 << true;
+    QTest::newRow("all lit either way") << 100LL << 1 << 250LL << 1 << false;
+    QTest::newRow("first lit either way") << -4LL << 1 << 4LL << 1 << false;
+    QTest::newRow("none lit") << 0LL << 1 << -5LL << 1 << true;
+    QTest::newRow("other scheme") << 40LL << 1 << 40LL << 2 << true;
+}
+
+void TestTrafficGraph::UpperLimitBarOnlyWhatChanged()
+{
+    QFETCH(qint64, firstPercent);
+    QFETCH(int, firstScheme);
+    QFETCH(qint64, percent);
+    QFETCH(int, scheme);
+    QFETCH(bool, drawn);
+
+    const QSize size(300, 25);
+    const QColor fill = QColor::fromRgb(0x2A2A2A);
+    ::UpperLimitBar bar(Direction::Download, size, fill);
+    QCOMPARE(bar.Image().pixelColor(0, 0), fill);
+    QVERIFY(bar.Show(firstPercent, firstScheme));
+    const qint64 key = bar.Image().cacheKey();
+    QCOMPARE(bar.Show(percent, scheme), drawn);
+    QCOMPARE(bar.Image().cacheKey() != key, drawn);
+
+    QImage expected(size, QImage::Format_RGB32);
+    DrawUpperLimitBar(expected, percent, Direction::Download, scheme);
+    QCOMPARE(FirstDifference(bar.Image(), expected), QString());
 }
 
 void TestTrafficGraph::SegmentPictures_data()

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SkinWidgets.h"
 
+#include "FigureLabel.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWindow>
@@ -84,10 +86,11 @@ QWidget* ColoredPanel(QWidget* parent, const QRect& geometry, const QColor& colo
     return panel;
 }
 
-QLabel* SkinLabel(QWidget* parent, const QString& objectName, const QRect& geometry, int pixelSize, bool bold,
-                  const QColor& color)
+namespace {
+
+QLabel* StyleLabel(QLabel* label, const QString& objectName, const QRect& geometry, int pixelSize, bool bold,
+                   const QColor& color)
 {
-    auto* label = new QLabel(parent);
     label->setObjectName(objectName);
     label->setGeometry(geometry);
     QFont font(QStringLiteral("DejaVu Sans"));
@@ -98,6 +101,20 @@ QLabel* SkinLabel(QWidget* parent, const QString& objectName, const QRect& geome
     palette.setColor(QPalette::WindowText, color);
     label->setPalette(palette);
     return label;
+}
+
+} // namespace
+
+QLabel* SkinLabel(QWidget* parent, const QString& objectName, const QRect& geometry, int pixelSize, bool bold,
+                  const QColor& color)
+{
+    return StyleLabel(new QLabel(parent), objectName, geometry, pixelSize, bold, color);
+}
+
+QLabel* SkinFigureLabel(QWidget* parent, const QString& objectName, const QRect& geometry, int pixelSize, bool bold,
+                        const QColor& color)
+{
+    return StyleLabel(new FigureLabel(parent), objectName, geometry, pixelSize, bold, color);
 }
 
 void SetTextColor(QLabel* label, const QColor& color)

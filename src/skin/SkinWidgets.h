@@ -51,6 +51,9 @@ QWidget* ColoredPanel(QWidget* parent, const QRect& geometry, const QColor& colo
 // A label in the skin's font and a text colour, at a fixed place.
 QLabel* SkinLabel(QWidget* parent, const QString& objectName, const QRect& geometry, int pixelSize, bool bold,
                   const QColor& color);
+// The same for figures that change every second: a FigureLabel.
+QLabel* SkinFigureLabel(QWidget* parent, const QString& objectName, const QRect& geometry, int pixelSize, bool bold,
+                        const QColor& color);
 
 // Sets a label's text colour; a label that has it already is left alone, as a palette change
 // repaints it.

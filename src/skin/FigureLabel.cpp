@@ -1,0 +1,123 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "FigureLabel.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QRawFont>
+#include <QStyle>
+#include <QTextLayout>
+
+#include <algorithm>
+
+namespace {
+
+bool IsDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+} // namespace
+
+FigureLabel::FigureLabel(QWidget* parent) : QLabel(parent)
+{
+}
+
+QString FigureLabel::ShapeOf(const QString& text)
+{
+    QString shape = text;
+    for (QChar& c : shape) {
+        if (IsDigit(c))
+            c = u'0';
+    }
+    return shape;
+}
+
+void FigureLabel::LayOut(const QString& shape, const QRect& rect, Qt::Alignment alignment)
+{
+    Layout = ShapeLayout{};
+    Layout.Shape = shape;
+    Layout.Rect = rect;
+    Layout.Alignment = alignment;
+    // One glyph per character in text order holds only for left-to-right scripts without
+    // ligatures; a mnemonic '&' is drawn by the plain label's rules.
+    const bool simple = !shape.isEmpty() && std::all_of(shape.begin(), shape.end(), [](QChar c) {
+        return c.unicode() >= 0x20 && c.unicode() < 0x250 && c != u'&';
+    });
+    if (!simple)
+        return;
+
+    QTextLayout layout(shape, font(), this);
+    QTextOption option;
+    option.setFlags(QTextOption::IncludeTrailingSpaces);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(0x01000000);
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    if (runs.size() != 1 || runs.front().glyphIndexes().size() != shape.size())
+        return;
+
+    const QRawFont font = runs.front().rawFont();
+    const QList<quint32> digits = font.glyphIndexesForString(QStringLiteral("0123456789"));
+    const QList<QPointF> advances = font.advancesForGlyphIndexes(digits);
+    if (digits.size() != 10 || digits.contains(0u) ||
+        std::any_of(advances.begin(), advances.end(), [&](const QPointF& a) { return a != advances.front(); }))
+        return;
+
+    // Placed as a plain label places its text: the line, as high as its ascent and descent
+    // (QTextLine::height() rounds up), centred or set to an edge of the rectangle in fractions of
+    // a pixel, which the painter rounds alike.
+    const qreal height = line.ascent() + line.descent();
+    const qreal width = line.naturalTextWidth();
+    qreal x = 0;
+    qreal y = 0;
+    if (alignment & Qt::AlignBottom)
+        y = rect.height() - height;
+    else if (alignment & Qt::AlignVCenter)
+        y = (rect.height() - height) / 2;
+    if (alignment & Qt::AlignRight)
+        x = rect.width() - width;
+    else if (alignment & Qt::AlignHCenter)
+        x = (rect.width() - width) / 2;
+
+    Layout.Run = runs.front();
+    Layout.DigitGlyphs = digits;
+    Layout.Origin = QPointF(rect.x() + x, rect.y() + y);
+    Layout.Usable = true;
+}
+
+void FigureLabel::paintEvent(QPaintEvent* event)
+{
+    const QString figures = text();
+    const QRect rect = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    const Qt::Alignment alignment = QStyle::visualAlignment(layoutDirection(), this->alignment());
+    const QString shape = ShapeOf(figures);
+    if (shape != Layout.Shape || rect != Layout.Rect || alignment != Layout.Alignment)
+        LayOut(shape, rect, alignment);
+    if (!Layout.Usable || indent() > 0) {
+        QLabel::paintEvent(event);
+        return;
+    }
+
+    QList<quint32> glyphs = Layout.Run.glyphIndexes();
+    for (qsizetype i = 0; i < figures.size(); ++i) {
+        if (IsDigit(figures[i]))
+            glyphs[i] = Layout.DigitGlyphs[figures[i].unicode() - u'0'];
+    }
+    QGlyphRun run = Layout.Run;
+    run.setGlyphIndexes(glyphs);
+
+    QPainter painter(this);
+    painter.setClipRect(rect);
+    painter.setPen(palette().color(foregroundRole()));
+    painter.drawGlyphRun(Layout.Origin, run);
+}
+
+void FigureLabel::changeEvent(QEvent* event)
+{
+    // A new font or style needs a new layout.
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        Layout = ShapeLayout{};
+    QLabel::changeEvent(event);
+}

@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QGlyphRun>
+#include <QLabel>
+#include <QPointF>
+
+// A label for figures that change every second, such as a clock. A plain label lays its text out
+// and shapes it again at every paint; this one lays out the text's shape, its digits taken as
+// zeros, once, and draws each new text by putting the digits' glyphs into that layout. The
+// pixels are those a plain label draws. A text it cannot draw that way (a digit set whose
+// glyphs differ in width, a script other than Latin, more than one font) is painted as a plain
+// label paints it.
+class FigureLabel : public QLabel {
+public:
+    explicit FigureLabel(QWidget* parent);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    // The layout of one shape: its glyphs, the glyph of each digit, and where the run starts.
+    struct ShapeLayout {
+        QString Shape;
+        QRect Rect;
+        Qt::Alignment Alignment;
+        bool Usable = false;
+        QGlyphRun Run;
+        QList<quint32> DigitGlyphs;
+        QPointF Origin;
+    };
+
+    static QString ShapeOf(const QString& text);
+    void LayOut(const QString& shape, const QRect& rect, Qt::Alignment alignment);
+
+    ShapeLayout Layout;
+};

@@ -1,0 +1,103 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "FigureLabel.h"
+
+#include <QTest>
+
+namespace {
+
+// Sets a label up as the main window does: the skin's font, a text colour, a filled background.
+void Style(QLabel& label, int pixelSize, bool bold, Qt::Alignment alignment, const QSize& size)
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    label.setFont(font);
+    QPalette palette = label.palette();
+    palette.setColor(QPalette::WindowText, QColor(0xE0, 0xE0, 0xE0));
+    palette.setColor(QPalette::Window, QColor(0x1E, 0x1E, 0x1E));
+    label.setPalette(palette);
+    label.setAutoFillBackground(true);
+    label.setAlignment(alignment);
+    label.resize(size);
+}
+
+QImage Picture(QLabel& label)
+{
+    return label.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
+class TestFigureLabel : public QObject {
+    Q_OBJECT
+
+private slots:
+    void SamePixelsAsPlainLabel_data();
+    void SamePixelsAsPlainLabel();
+};
+
+void TestFigureLabel::SamePixelsAsPlainLabel_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("pixelSize");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<int>("alignment");
+    QTest::addColumn<QSize>("size");
+
+    const int left = Qt::AlignLeft | Qt::AlignVCenter;
+    const QSize duration(150, 24);
+    const QSize time(150, 20);
+    QTest::newRow("duration") << QString() << "00:00:00" << 19 << true << left << duration;
+    QTest::newRow("duration, next second") << "00:00:00" << "00:00:01" << 19 << true << left << duration;
+    QTest::newRow("every digit") << "00:00:00" << "12:34:56" << 19 << true << left << duration;
+    QTest::newRow("more hours") << "99:59:59" << "7890:12:34" << 19 << true << left << duration;
+    QTest::newRow("hours beyond four digits") << "9999:59:59" << "---:00:00" << 19 << true << left << duration;
+    QTest::newRow("system time") << "23:59:59" << "00:00:00" << 15 << true << left << time;
+    QTest::newRow("twelve-hour clock") << "9:59:59 AM" << "10:00:00 PM" << 15 << true << left << time;
+    QTest::newRow("rate") << "0 B/s" << "1,234.5 KB/s" << 17 << true << left << QSize(170, 22);
+    QTest::newRow("right-aligned") << "1.0 MB" << "987.6 MB" << 13 << false << int(Qt::AlignRight | Qt::AlignVCenter)
+                                   << QSize(118, 18);
+    QTest::newRow("centred") << "1" << "4096" << 13 << true << int(Qt::AlignCenter) << QSize(60, 17);
+    QTest::newRow("cut at the edge") << QString() << "1234567890:1234567890" << 19 << true << left << duration;
+    QTest::newRow("other script") << "00:00:00" << QStringLiteral("\u0661\u0662:\u0663\u0664") << 15 << true
+                                  << left << time;
+    QTest::newRow("mnemonic") << QString() << "1&2" << 15 << true << left << time;
+    QTest::newRow("empty") << "12:00:00" << QString() << 15 << true << left << time;
+}
+
+// Whatever the label showed before, each text gets the pixels a plain label would give it.
+void TestFigureLabel::SamePixelsAsPlainLabel()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, text);
+    QFETCH(int, pixelSize);
+    QFETCH(bool, bold);
+    QFETCH(int, alignment);
+    QFETCH(QSize, size);
+
+    FigureLabel figures(nullptr);
+    Style(figures, pixelSize, bold, Qt::Alignment(alignment), size);
+    if (!before.isEmpty()) {
+        figures.setText(before);
+        Picture(figures);
+    }
+    figures.setText(text);
+
+    QLabel plain;
+    Style(plain, pixelSize, bold, Qt::Alignment(alignment), size);
+    plain.setText(text);
+
+    const QImage expected = Picture(plain);
+    const QImage actual = Picture(figures);
+    QCOMPARE(actual.size(), expected.size());
+    for (int y = 0; y < expected.height(); ++y) {
+        for (int x = 0; x < expected.width(); ++x) {
+            if (actual.pixel(x, y) != expected.pixel(x, y))
+                QFAIL(qPrintable(QStringLiteral("first difference at (%1, %2)").arg(x).arg(y)));
+        }
+    }
+}
+
+QTEST_MAIN(TestFigureLabel)
+#include "TestFigureLabel.moc"

@@ -7,21 +7,26 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QSocketNotifier>
 #include <QSysInfo>
 
+#include <cerrno>
+#include <cstring>
+#include <optional>
 #include <system_error>
 
-#ifdef Q_OS_UNIX
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
-#endif
 
 namespace {
 
 const QByteArray ShowRequest = QByteArrayLiteral("show\n");
+
+constexpr int ActivationTimeoutMs = 2000;
 
 // A short socket name of the folder: socket paths are limited to about a hundred characters.
 QString ServerNameFor(const QString& dataFolder)
@@ -31,23 +36,31 @@ QString ServerNameFor(const QString& dataFolder)
            QString::fromLatin1(QCryptographicHash::hash(folder, QCryptographicHash::Sha1).toHex().left(16));
 }
 
+// The socket lies in the temporary folder, where earlier versions, which used QLocalServer,
+// put it too, so either finds the other.
+std::optional<sockaddr_un> SocketAddress(const QString& name)
+{
+    const QByteArray path = QFile::encodeName(QDir::tempPath() + u'/' + name);
+    sockaddr_un address{};
+    if (path.size() >= qsizetype(sizeof(address.sun_path)))
+        return std::nullopt;
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    return address;
+}
+
 // Removes a lock file that no living process holds. A running Tallybird keeps an exclusive
 // lock on its open lock file, from before it writes its contents until it ends, so an
 // unreadable file that is free is a leftover (of a crash while it was written, or of
 // something else altogether), never the lock of a Tallybird starting this very moment.
 bool RemoveUnheldLock(const QString& path)
 {
-#ifdef Q_OS_UNIX
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
     const bool removed = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlink(QFile::encodeName(path).constData()) == 0;
     ::close(fd);
     return removed;
-#else
-    // Elsewhere the holder keeps the file open without sharing, and an open file cannot be removed.
-    return QFile::remove(path);
-#endif
 }
 
 } // namespace
@@ -60,7 +73,15 @@ SingleInstance::SingleInstance(const QString& dataFolder, QObject* parent)
     Lock.setStaleLockTime(0);
 }
 
-SingleInstance::~SingleInstance() = default;
+SingleInstance::~SingleInstance()
+{
+    if (ListenSocket < 0)
+        return;
+    delete Listener;
+    ::close(ListenSocket);
+    if (const std::optional<sockaddr_un> address = SocketAddress(Name))
+        ::unlink(address->sun_path);
+}
 
 SingleInstance::LockResult SingleInstance::TryLock()
 {
@@ -102,22 +123,58 @@ SingleInstance::LockResult SingleInstance::Examine()
 
 SingleInstance::LockResult SingleInstance::Acquire()
 {
-    Server = new QLocalServer(this);
-    Server->setSocketOptions(QLocalServer::UserAccessOption);
-    // We hold the lock, so a socket of that name can only be a crashed process's leftover.
-    QLocalServer::removeServer(Name);
-    Server->listen(Name);
-    connect(Server, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* client = Server->nextPendingConnection()) {
-            connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
-            connect(client, &QLocalSocket::readyRead, this, [this, client] {
-                if (client->readAll().startsWith(ShowRequest.trimmed()))
-                    emit ActivationRequested();
-                client->disconnectFromServer();
-            });
-        }
-    });
+    Listen();
     return {.Result = Outcome::Acquired};
+}
+
+void SingleInstance::Listen()
+{
+    // Without the socket the lock still holds; a later start then only cannot show this window.
+    const std::optional<sockaddr_un> address = SocketAddress(Name);
+    if (!address)
+        return;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return;
+    // We hold the lock, so a socket of that name can only be a crashed process's leftover. Only
+    // this user may connect: the socket is created without rights for others.
+    ::unlink(address->sun_path);
+    const mode_t mask = ::umask(077);
+    const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&*address), sizeof(*address)) == 0;
+    ::umask(mask);
+    if (!bound || ::listen(fd, 8) != 0) {
+        ::close(fd);
+        return;
+    }
+    ListenSocket = fd;
+    Listener = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(Listener, &QSocketNotifier::activated, this, &SingleInstance::AcceptClients);
+}
+
+void SingleInstance::AcceptClients()
+{
+    for (;;) {
+        const int client = ::accept4(ListenSocket, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (client < 0)
+            return;
+        // The request follows the connection; each client is read once, when it has written.
+        auto* notifier = new QSocketNotifier(client, QSocketNotifier::Read, this);
+        connect(notifier, &QSocketNotifier::activated, this, [this, notifier, client] {
+            char request[16];
+            ssize_t received;
+            do {
+                received = ::recv(client, request, sizeof(request), 0);
+            } while (received < 0 && errno == EINTR);
+            if (received < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                return;
+            const QByteArray show = ShowRequest.trimmed();
+            if (received >= show.size() && std::memcmp(request, show.constData(), size_t(show.size())) == 0)
+                emit ActivationRequested();
+            notifier->setEnabled(false);
+            notifier->deleteLater();
+            ::close(client);
+        });
+    }
 }
 
 // QLockFile gives no reason for a lock it could not create, so the same steps are taken again
@@ -140,12 +197,24 @@ SingleInstance::LockResult SingleInstance::Failure() const
 
 bool SingleInstance::ActivateRunning()
 {
-    QLocalSocket socket;
-    socket.connectToServer(Name);
-    if (!socket.waitForConnected(2000))
+    const std::optional<sockaddr_un> address = SocketAddress(Name);
+    if (!address)
         return false;
-    socket.write(ShowRequest);
-    const bool sent = socket.waitForBytesWritten(2000);
-    socket.disconnectFromServer();
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    // A local connection is made or refused at once; the send waits only while the receiver's
+    // queue is full, and not for ever.
+    const timeval timeout{ActivationTimeoutMs / 1000, (ActivationTimeoutMs % 1000) * 1000};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof(timeout));
+    bool sent = false;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&*address), sizeof(*address)) == 0) {
+        ssize_t written;
+        do {
+            written = ::send(fd, ShowRequest.constData(), size_t(ShowRequest.size()), MSG_NOSIGNAL);
+        } while (written < 0 && errno == EINTR);
+        sent = written == ShowRequest.size();
+    }
+    ::close(fd);
     return sent;
 }

@@ -5,7 +5,7 @@
 #include <QObject>
 #include <QString>
 
-class QLocalServer;
+class QSocketNotifier;
 
 // Only one Tallybird meters per data folder: the first holds a lock file there and listens on
 // a local socket; a later start finds the lock, asks the first to show its window, and exits,
@@ -46,11 +46,15 @@ signals:
 
 private:
     LockResult Acquire();
+    void Listen();
+    void AcceptClients();
     LockResult Examine();
     LockResult Failure() const;
 
     QString Path;
     QLockFile Lock;
     QString Name;
-    QLocalServer* Server = nullptr;
+    // The listening local socket, while this process holds the lock.
+    int ListenSocket = -1;
+    QSocketNotifier* Listener = nullptr;
 };

@@ -5,11 +5,11 @@
 
 #include "Globals.h"
 #include "IPHelper.h"
+#include "Reachability.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
-#include <QNetworkInformation>
 #include <QStandardPaths>
 #include <QSystemTrayIcon>
 
@@ -116,9 +116,5 @@ NotificationArea& SystemEnvironment::Tray()
 
 bool SystemEnvironment::IsOnline()
 {
-    // Without a reachability backend the program assumes it is online; requests then fail
-    // quietly when it is not.
-    if (!QNetworkInformation::loadDefaultBackend() || !QNetworkInformation::instance())
-        return true;
-    return QNetworkInformation::instance()->reachability() != QNetworkInformation::Reachability::Disconnected;
+    return IsReachable();
 }

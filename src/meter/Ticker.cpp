@@ -3,6 +3,7 @@
 
 #include "MeterArt.h"
 
+#include <QImageReader>
 #include <QPainter>
 
 namespace {
@@ -14,6 +15,14 @@ constexpr int RestY = 2;
 constexpr int FullStopPull = 2;
 constexpr QRgb VerticalTextureColor = 0x060606;
 constexpr QRgb HorizontalTextureColor = 0x262626;
+
+// Read as PNG without probing: a probing reader loads every image format plugin to ask it.
+QImage GlyphStrip(const QString& path)
+{
+    QImageReader reader(path, "png");
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
+}
 
 } // namespace
 
@@ -31,9 +40,9 @@ QList<QImage> BuildGlyphSet(const QImage& strip, int columns, int rows)
 }
 
 Ticker::Ticker(QObject* parent)
-    : QObject(parent), LetterGlyphs(BuildGlyphSet(QImage(QStringLiteral(":/glyphs/TICKERATOZ.png")), 26, 1)),
-      DigitGlyphs(BuildGlyphSet(QImage(QStringLiteral(":/glyphs/NUMBERS.png")), 10, 1)),
-      FullStopGlyph(BuildGlyphSet(QImage(QStringLiteral(":/glyphs/FULLSTOP.png")), 1, 1)),
+    : QObject(parent), LetterGlyphs(BuildGlyphSet(GlyphStrip(QStringLiteral(":/glyphs/TICKERATOZ.png")), 26, 1)),
+      DigitGlyphs(BuildGlyphSet(GlyphStrip(QStringLiteral(":/glyphs/NUMBERS.png")), 10, 1)),
+      FullStopGlyph(BuildGlyphSet(GlyphStrip(QStringLiteral(":/glyphs/FULLSTOP.png")), 1, 1)),
       TickerImage(ImageWidth, ImageHeight, QImage::Format_RGB32)
 {
     TickerImage.fill(QColor::fromRgb(BackgroundColor));

@@ -9,6 +9,7 @@
 #include <QPainterPath>
 #include <QPixmap>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -45,19 +46,29 @@ QImage TrayPicture(const QColor& down, const QColor& up)
     return image;
 }
 
-// The dark plate of title pictures: a top-lit gradient with fine horizontal brushing.
+// The dark plate of title pictures: a top-lit gradient with fine horizontal brushing. Every
+// column of it is alike, so one row holds the colours from top to bottom (the gradient laid
+// along it, the brushing as single pixels) and each image row is filled with its colour: the
+// painter then blends one short span instead of a hundred rows, which it would hand to a pool
+// of threads started for the purpose.
 QImage BrushedPlate(const QSize& size)
 {
+    QImage column(size.height(), 1, QImage::Format_RGB32);
+    {
+        QPainter painter(&column);
+        QLinearGradient plate(0, 0, size.height(), 0);
+        plate.setColorAt(0, QColor(0x30, 0x30, 0x30));
+        plate.setColorAt(0.35, QColor(0x22, 0x22, 0x22));
+        plate.setColorAt(1, QColor(0x13, 0x13, 0x13));
+        painter.fillRect(column.rect(), plate);
+        painter.setPen(QColor(255, 255, 255, 6));
+        for (int y = 0; y < size.height(); y += 2)
+            painter.drawPoint(y, 0);
+    }
     QImage image(size, QImage::Format_RGB32);
-    QPainter painter(&image);
-    QLinearGradient plate(0, 0, 0, size.height());
-    plate.setColorAt(0, QColor(0x30, 0x30, 0x30));
-    plate.setColorAt(0.35, QColor(0x22, 0x22, 0x22));
-    plate.setColorAt(1, QColor(0x13, 0x13, 0x13));
-    painter.fillRect(image.rect(), plate);
-    painter.setPen(QColor(255, 255, 255, 6));
-    for (int y = 0; y < size.height(); y += 2)
-        painter.drawLine(0, y, size.width(), y);
+    const auto* colors = reinterpret_cast<const QRgb*>(column.constScanLine(0));
+    for (int y = 0; y < size.height(); ++y)
+        std::fill_n(reinterpret_cast<QRgb*>(image.scanLine(y)), size.width(), colors[y]);
     return image;
 }
 

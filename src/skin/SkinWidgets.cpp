@@ -4,8 +4,11 @@
 #include "FigureLabel.h"
 
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QWindow>
+
+#include <algorithm>
 
 DragPicture::DragPicture(QWidget* parent) : QWidget(parent)
 {
@@ -20,10 +23,18 @@ void DragPicture::SetPicture(const QImage& picture)
     update();
 }
 
-void DragPicture::paintEvent(QPaintEvent*)
+void DragPicture::paintEvent(QPaintEvent* event)
 {
+    // A copy clipped to the window's region is blended span by span, and the painter hands 96
+    // spans or more to a pool of threads it starts for the purpose; in bands of 32 rows the
+    // picture stays on this thread, where the copy takes less time than waking them.
+    constexpr int BandHeight = 32;
     QPainter painter(this);
-    painter.drawImage(0, 0, Picture);
+    const QRect area = event->rect() & Picture.rect();
+    for (int top = area.top(); top <= area.bottom(); top += BandHeight) {
+        const QRect band(area.left(), top, area.width(), std::min(BandHeight, area.bottom() + 1 - top));
+        painter.drawImage(band.topLeft(), Picture, band);
+    }
 }
 
 void DragPicture::mousePressEvent(QMouseEvent* event)

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "BenchApplication.h"
 #include "Main.h"
 #include "SystemEnvironment.h"
 
-#include <QApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -20,24 +20,13 @@ private:
     QTemporaryDir Folder;
 };
 
-QApplication& Application()
-{
-    static int argc = 1;
-    static char name[] = "tallybird_bench";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    return app;
-}
-
 } // namespace
 
 // One whole tick of the shown main window against the real interface table, with the repaint
 // it causes.
 static void BM_Tick(benchmark::State& state)
 {
-    Application();
+    BenchApplication();
     BenchEnvironment environment;
     TfmMain window(environment);
     window.ShowAtStart();

@@ -47,6 +47,8 @@ private slots:
     void ColourButtonsStepTheSchemes();
     void CounterPanelAndItsMessages();
     void GraphShowsTheBurst();
+    void TicksRepaintOnlyWhatChanged_data();
+    void TicksRepaintOnlyWhatChanged();
     void TickerClearedWhenTheTickStarts();
     void WebLinkOpensTheSite();
     void AdapterDialogChoiceTakesEffectNextTick();
@@ -543,6 +545,55 @@ void TestMain::GraphShowsTheBurst()
     QCOMPARE(Text(*window, "lblMax"), QStringLiteral("0 bytes/sec"));
     QCOMPARE(window->findChild<QLabel*>(QStringLiteral("lblMax"))->palette().color(QPalette::WindowText),
              QColor(0, 0xFF, 0));
+}
+
+void TestMain::TicksRepaintOnlyWhatChanged_data()
+{
+    QTest::addColumn<int>("burst");
+    QTest::addColumn<QStringList>("repainted");
+
+    // An idle machine changes the clocks only.
+    QTest::newRow("idle") << 0 << QStringList{"lblTime"};
+    QTest::newRow("a download burst") << 10000
+                                      << QStringList{"imgRxGraph", "lblDownload", "lblMax", "lblAverage",
+                                                     "pbOnScreenHRx", "lblTime"};
+}
+
+void TestMain::TicksRepaintOnlyWhatChanged()
+{
+    QFETCH(int, burst);
+    QFETCH(QStringList, repainted);
+
+    FakeEnvironment env;
+    env.Clock = QDateTime(QDate(2026, 3, 2), QTime(10, 0));
+    env.Table.Script({Reading({Row(2, 1000, 1000)}), Reading({Row(2, 1000, 1000)}),
+                      Reading({Row(2, 1000 + uint64_t(burst), 1000)})});
+    auto window = Started(env);
+    RunSeconds(*window, env, 2);
+    QCoreApplication::processEvents();
+
+    // Counts the paints of the views that can change with a tick.
+    class PaintCounter : public QObject {
+    public:
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint && !Painted.contains(watched->objectName()))
+                Painted << watched->objectName();
+            return false;
+        }
+        QStringList Painted;
+    } counter;
+    const QStringList watched{"imgRxGraph", "imgTxGraph", "pbOnScreenHRx", "pbOnScreenHTx", "lblDownload",
+                              "lblUpload", "lblMax", "lblAverage", "lblTime"};
+    for (const QString& name : watched)
+        window->findChild<QWidget*>(name)->installEventFilter(&counter);
+
+    RunSeconds(*window, env, 1);
+    QCoreApplication::processEvents();
+    QStringList painted = counter.Painted;
+    painted.sort();
+    repainted.sort();
+    QCOMPARE(painted, repainted);
 }
 
 void TestMain::TickerClearedWhenTheTickStarts()

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <numeric>
 
 namespace {
 
@@ -23,24 +24,23 @@ int32_t ClampToInt32(int64_t delta)
 
 } // namespace
 
-void TAdapterMon::Shift()
+void TAdapterMon::Advance()
 {
     Samples = std::min(Samples + 1, MaxSamples);
-    std::copy_backward(RxHistory.begin(), RxHistory.end() - 1, RxHistory.end());
-    std::copy_backward(TxHistory.begin(), TxHistory.end() - 1, TxHistory.end());
+    Newest = Newest + 1 == HistorySize ? 0 : Newest + 1;
 }
 
 void TAdapterMon::RecordNewest(int64_t rx, int64_t tx)
 {
     NewestRxDelta = rx;
     NewestTxDelta = tx;
-    RxHistory[0] = ClampToInt32(rx);
-    TxHistory[0] = ClampToInt32(tx);
+    RxHistory[Newest] = ClampToInt32(rx);
+    TxHistory[Newest] = ClampToInt32(tx);
 }
 
 void TAdapterMon::RecordCounters(uint64_t inOctets, uint64_t outOctets, CounterWidth width)
 {
-    Shift();
+    Advance();
     if (HasLastReading) {
         // Of a 32-bit reading on either side only the low 32 bits can be compared.
         const CounterWidth common = width == CounterWidth::Bits32 || LastWidth == CounterWidth::Bits32
@@ -59,7 +59,7 @@ void TAdapterMon::RecordCounters(uint64_t inOctets, uint64_t outOctets, CounterW
 
 void TAdapterMon::RecordMissing()
 {
-    Shift();
+    Advance();
     RecordNewest(0, 0);
     HasLastReading = false;
     ++Missing;
@@ -67,8 +67,17 @@ void TAdapterMon::RecordMissing()
 
 void TAdapterMon::RecordUnreadable()
 {
-    Shift();
+    Advance();
     RecordNewest(0, 0);
+}
+
+std::array<std::span<const int32_t>, 2> TAdapterMon::NewestRuns(const History& history, int count) const
+{
+    // Samples never exceeds HistorySize - 1, so the runs never overlap.
+    const int oldest = Newest - count + 1;
+    if (oldest >= 0)
+        return {std::span(history).subspan(oldest, count), {}};
+    return {std::span(history).first(Newest + 1), std::span(history).subspan(oldest + HistorySize)};
 }
 
 int32_t TAdapterMon::AverageOver(const History& history, int window) const
@@ -77,16 +86,16 @@ int32_t TAdapterMon::AverageOver(const History& history, int window) const
     if (n <= 0)
         return 0;
     int64_t sum = 0;
-    for (int i = 0; i < n; ++i)
-        sum += history[i];
+    for (std::span<const int32_t> run : NewestRuns(history, n))
+        sum = std::accumulate(run.begin(), run.end(), sum);
     return static_cast<int32_t>(sum / n);
 }
 
 int32_t TAdapterMon::MaxOver(const History& history, int window) const
 {
-    const int n = std::min(window, Samples);
+    const int n = std::max(std::min(window, Samples), 0);
     int32_t result = 0;
-    for (int i = 0; i < n; ++i)
-        result = std::max(result, history[i]);
+    for (std::span<const int32_t> run : NewestRuns(history, n))
+        result = std::accumulate(run.begin(), run.end(), result, [](int32_t a, int32_t b) { return std::max(a, b); });
     return result;
 }

@@ -67,6 +67,8 @@ private slots:
     void DirectionsKeptApart();
     void AverageAndMax_data();
     void AverageAndMax();
+    void HistoryAcrossTheWrap_data();
+    void HistoryAcrossTheWrap();
     void Records_data();
     void Records();
     void UnreadableTick_data();
@@ -197,6 +199,51 @@ void TestMonitorControl::AverageAndMax()
     }
 
     QCOMPARE(record.SampleCount(), std::min(int(deltas.size()) + 1, TAdapterMon::MaxSamples));
+    QCOMPARE(record.AverageRxOver(window), average);
+    QCOMPARE(record.AverageTxOver(window), average);
+    QCOMPARE(record.MaxRxOver(window), max);
+    QCOMPARE(record.MaxTxOver(window), max);
+}
+
+void TestMonitorControl::HistoryAcrossTheWrap_data()
+{
+    QTest::addColumn<int>("readings"); // the first gives 0, reading k after it 5000 - k
+    QTest::addColumn<int>("age");
+    QTest::addColumn<int>("at");
+    QTest::addColumn<int>("window");
+    QTest::addColumn<int>("average");
+    QTest::addColumn<int>("max");
+
+    // The deltas fall, so a window's maximum is its oldest delta, at the far end of the wrap.
+    QTest::newRow("every slot but one written") << 1600 << 1599 << 0 << 1600 << 4197 << 4999;
+    QTest::newRow("never written slot") << 1600 << 1600 << 0 << 1600 << 4197 << 4999;
+    QTest::newRow("newest back in the first slot") << 1601 << 0 << 3400 << 1600 << 4199 << 4999;
+    QTest::newRow("oldest age holds the first reading") << 1601 << 1600 << 0 << 1600 << 4199 << 4999;
+    QTest::newRow("window across the wrap") << 1602 << 0 << 3399 << 3 << 3400 << 3401;
+    QTest::newRow("first reading overwritten") << 1602 << 1600 << 4999 << 1601 << 4198 << 4998;
+    QTest::newRow("second time round") << 3207 << 5 << 1799 << 10 << 1798 << 1803;
+    QTest::newRow("second time round, oldest age") << 3207 << 1600 << 3394 << 1601 << 2593 << 3393;
+}
+
+void TestMonitorControl::HistoryAcrossTheWrap()
+{
+    QFETCH(int, readings);
+    QFETCH(int, age);
+    QFETCH(int, at);
+    QFETCH(int, window);
+    QFETCH(int, average);
+    QFETCH(int, max);
+
+    TAdapterMon record;
+    uint64_t counter = 1000000;
+    record.RecordCounters(counter, counter, CounterWidth::Bits64);
+    for (int k = 1; k < readings; ++k) {
+        counter += 5000 - k;
+        record.RecordCounters(counter, counter, CounterWidth::Bits64);
+    }
+
+    QCOMPARE(record.RxAt(age), at);
+    QCOMPARE(record.TxAt(age), at);
     QCOMPARE(record.AverageRxOver(window), average);
     QCOMPARE(record.AverageTxOver(window), average);
     QCOMPARE(record.MaxRxOver(window), max);

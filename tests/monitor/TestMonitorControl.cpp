@@ -75,6 +75,8 @@ private slots:
     void UnreadableTick();
     void ReleaseAfterLongAbsence_data();
     void ReleaseAfterLongAbsence();
+    void LookupsAfterRelease_data();
+    void LookupsAfterRelease();
     void SelectedDeltas_data();
     void SelectedDeltas();
 };
@@ -388,6 +390,69 @@ void TestMonitorControl::ReleaseAfterLongAbsence()
     const TickDeltas one = SelectTickDeltas(monitor, 0, QStringLiteral("vpn0"));
     QCOMPARE(one.Rx, 200);
     QCOMPARE(one.Tx, 300);
+}
+
+void TestMonitorControl::LookupsAfterRelease_data()
+{
+    QTest::addColumn<Readings>("readings");
+    QTest::addColumn<QList<uint>>("indexes");
+    QTest::addColumn<QList<int>>("newestRx");
+    QTest::addColumn<QString>("monitored");
+    QTest::addColumn<uint>("monitoredIndex"); // 0: none
+
+    // Before the last reading every interface is read once, then the ones named are read for as
+    // long as the others take to be released.
+    QTest::newRow("released in the middle")
+        << Readings{Reading({Row(1, 1000, "eth0"), Row(2, 1000, "vpn0"), Row(3, 1000, "wlan0")}),
+                    Reading({Row(1, 1000, "eth0"), Row(3, 1000, "wlan0")}),
+                    Reading({Row(3, 1300, "wlan0"), Row(1, 1400, "eth0")})}
+        << QList<uint>{1, 3} << QList<int>{400, 300} << "wlan0" << 3u;
+    QTest::newRow("released index taken by a new interface")
+        << Readings{Reading({Row(1, 1000, "eth0"), Row(2, 1000, "vpn0")}), Reading({Row(1, 1000, "eth0")}),
+                    Reading({Row(1, 1400, "eth0"), Row(2, 9000, "veth7")})}
+        << QList<uint>{1, 2} << QList<int>{400, 0} << "vpn0" << 0u;
+    QTest::newRow("the later of equal descriptions released")
+        << Readings{Reading({Row(1, 1000, "eth0"), Row(2, 1000, "wlan0"), Row(3, 1000, "eth0")}),
+                    Reading({Row(1, 1000, "eth0"), Row(2, 1000, "wlan0")}),
+                    Reading({Row(1, 1100, "eth0"), Row(2, 1200, "wlan0")})}
+        << QList<uint>{1, 2} << QList<int>{100, 200} << "eth0" << 1u;
+    QTest::newRow("the earlier of equal descriptions released")
+        << Readings{Reading({Row(1, 1000, "eth0"), Row(2, 1000, "wlan0"), Row(3, 1000, "eth0")}),
+                    Reading({Row(2, 1000, "wlan0"), Row(3, 1000, "eth0")}),
+                    Reading({Row(2, 1200, "wlan0"), Row(3, 1300, "eth0")})}
+        << QList<uint>{2, 3} << QList<int>{200, 300} << "eth0" << 3u;
+    QTest::newRow("renamed while another is released")
+        << Readings{Reading({Row(1, 1000, "eth0"), Row(2, 1000, "vpn0"), Row(3, 1000, "wlan0")}),
+                    Reading({Row(1, 1000, "eth0"), Row(3, 1000, "wlan0")}),
+                    Reading({Row(1, 1100, "eth0"), Row(3, 1300, "vpn0")})}
+        << QList<uint>{1, 3} << QList<int>{100, 300} << "vpn0" << 3u;
+}
+
+void TestMonitorControl::LookupsAfterRelease()
+{
+    QFETCH(Readings, readings);
+    QFETCH(QList<uint>, indexes);
+    QFETCH(QList<int>, newestRx);
+    QFETCH(QString, monitored);
+    QFETCH(uint, monitoredIndex);
+
+    TMonControl monitor;
+    FakeInterfaceTable table;
+    table.Script({readings[0]});
+    monitor.UpdateInterfaces(table);
+    table.Script({readings[1]});
+    for (int i = 0; i < TMonControl::ReleaseAfterMissing; ++i)
+        monitor.UpdateInterfaces(table);
+    table.Script({readings[2]});
+    monitor.UpdateInterfaces(table);
+
+    QList<uint> present;
+    for (int i = 0; i < monitor.Count(); ++i)
+        present << monitor.Items(i).IfIndex;
+    QCOMPARE(present, indexes);
+    QCOMPARE(NewestRx(monitor), newestRx);
+    const TAdapterMon* record = MonitoredRecord(monitor, monitored);
+    QCOMPARE(record ? record->IfIndex : 0u, monitoredIndex);
 }
 
 void TestMonitorControl::SelectedDeltas_data()

@@ -30,12 +30,19 @@ void TAdapterMon::Advance()
     Newest = Newest + 1 == HistorySize ? 0 : Newest + 1;
 }
 
+void TAdapterMon::Store(History& history, int64_t delta)
+{
+    const int32_t clamped = ClampToInt32(delta);
+    history.Deltas[Newest] = clamped;
+    history.Quiet = clamped == 0 ? std::min(history.Quiet + 1, HistorySize) : 0;
+}
+
 void TAdapterMon::RecordNewest(int64_t rx, int64_t tx)
 {
     NewestRxDelta = rx;
     NewestTxDelta = tx;
-    RxHistory[Newest] = ClampToInt32(rx);
-    TxHistory[Newest] = ClampToInt32(tx);
+    Store(RxHistory, rx);
+    Store(TxHistory, tx);
 }
 
 void TAdapterMon::RecordCounters(uint64_t inOctets, uint64_t outOctets, CounterWidth width)
@@ -71,13 +78,18 @@ void TAdapterMon::RecordUnreadable()
     RecordNewest(0, 0);
 }
 
-std::array<std::span<const int32_t>, 2> TAdapterMon::NewestRuns(const History& history, int count) const
+std::array<std::span<const int32_t>, 2> TAdapterMon::Runs(const History& history, int from, int to) const
 {
-    // Samples never exceeds HistorySize - 1, so the runs never overlap.
-    const int oldest = Newest - count + 1;
-    if (oldest >= 0)
-        return {std::span(history).subspan(oldest, count), {}};
-    return {std::span(history).first(Newest + 1), std::span(history).subspan(oldest + HistorySize)};
+    if (from >= to)
+        return {};
+    // Older deltas sit in lower slots, up to where the ring wraps; to never exceeds MaxSamples, so
+    // the runs never overlap.
+    const int newest = Slot(from);
+    const int oldest = Slot(to - 1);
+    const std::span<const int32_t> deltas(history.Deltas);
+    if (oldest <= newest)
+        return {deltas.subspan(oldest, newest - oldest + 1), {}};
+    return {deltas.first(newest + 1), deltas.subspan(oldest)};
 }
 
 int32_t TAdapterMon::AverageOver(const History& history, int window) const
@@ -86,16 +98,16 @@ int32_t TAdapterMon::AverageOver(const History& history, int window) const
     if (n <= 0)
         return 0;
     int64_t sum = 0;
-    for (std::span<const int32_t> run : NewestRuns(history, n))
+    for (std::span<const int32_t> run : Runs(history, history.Quiet, n))
         sum = std::accumulate(run.begin(), run.end(), sum);
     return static_cast<int32_t>(sum / n);
 }
 
 int32_t TAdapterMon::MaxOver(const History& history, int window) const
 {
-    const int n = std::max(std::min(window, Samples), 0);
+    const int n = std::min(window, Samples);
     int32_t result = 0;
-    for (std::span<const int32_t> run : NewestRuns(history, n))
+    for (std::span<const int32_t> run : Runs(history, history.Quiet, n))
         result = std::accumulate(run.begin(), run.end(), result, [](int32_t a, int32_t b) { return std::max(a, b); });
     return result;
 }

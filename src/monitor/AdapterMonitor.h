@@ -31,8 +31,8 @@ public:
     int64_t NewestTx() const { return NewestTxDelta; }
 
     // The delta of n readings ago, clamped to the signed 32-bit range.
-    int32_t RxAt(int n) const { return RxHistory[Slot(n)]; }
-    int32_t TxAt(int n) const { return TxHistory[Slot(n)]; }
+    int32_t RxAt(int n) const { return RxHistory.Deltas[Slot(n)]; }
+    int32_t TxAt(int n) const { return TxHistory.Deltas[Slot(n)]; }
     int32_t AverageRxOver(int window) const { return AverageOver(RxHistory, window); }
     int32_t AverageTxOver(int window) const { return AverageOver(TxHistory, window); }
     int32_t MaxRxOver(int window) const { return MaxOver(RxHistory, window); }
@@ -47,20 +47,26 @@ public:
     bool Present = false;
 
 private:
-    using History = std::array<int32_t, HistorySize>;
+    struct History {
+        // Slots never written hold 0, as the history of a new record reads.
+        std::array<int32_t, HistorySize> Deltas{};
+        // The newest deltas that are 0 in a row: a window's average and maximum skip them, so an
+        // idle interface, or one gone and waiting for its release, costs next to nothing.
+        int Quiet = 0;
+    };
 
     // The slot of the delta of n readings ago.
     int Slot(int n) const { return Newest >= n ? Newest - n : Newest - n + HistorySize; }
-    // The slots of the count newest deltas, as at most two runs of the ring.
-    std::array<std::span<const int32_t>, 2> NewestRuns(const History& history, int count) const;
+    // The deltas from age from up to age to (not included), as at most two runs of the ring.
+    std::array<std::span<const int32_t>, 2> Runs(const History& history, int from, int to) const;
     void Advance();
+    void Store(History& history, int64_t delta);
     void RecordNewest(int64_t rx, int64_t tx);
     int32_t AverageOver(const History& history, int window) const;
     int32_t MaxOver(const History& history, int window) const;
 
-    // Slots never written hold 0, as the history of a new record reads.
-    History RxHistory{};
-    History TxHistory{};
+    History RxHistory;
+    History TxHistory;
     int Newest = 0;
     int64_t NewestRxDelta = 0;
     int64_t NewestTxDelta = 0;

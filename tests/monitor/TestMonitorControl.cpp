@@ -179,6 +179,14 @@ void TestMonitorControl::AverageAndMax_data()
     QTest::newRow("negative deltas") << QList<int>{-5, -2} << 2 << -3 << 0;
     QTest::newRow("empty window") << QList<int>{300} << 0 << 0 << 0;
 
+    // The newest zero deltas in a row are skipped, never an older delta.
+    QTest::newRow("quiet newest readings, a burst inside the window") << QList<int>{5000, 0, 0} << 3 << 1666 << 5000;
+    QTest::newRow("quiet newest readings, the burst outside the window") << QList<int>{5000, 0, 0} << 2 << 0 << 0;
+    QTest::newRow("quiet readings after a reset") << QList<int>{-5, 0} << 2 << -2 << 0;
+    QTest::newRow("quiet for longer than the history") << QList<int>{1000} + QList<int>(1700, 0) << 1600 << 0 << 0;
+    QTest::newRow("a delta after a long quiet")
+        << QList<int>{1000} + QList<int>(1700, 0) + QList<int>{3200} << 1600 << 2 << 3200;
+
     QList<int> twoThousand(1199, 10);
     twoThousand += QList<int>(800, 1000);
     QTest::newRow("2,000 readings, newest 800") << twoThousand << 800 << 1000 << 1000;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "BenchApplication.h"
+#include "BenchEnvironment.h"
 #include "FakeEnvironment.h"
 #include "LogFile.h"
 #include "MeterModel.h"

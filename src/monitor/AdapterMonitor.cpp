@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <numeric>
 
 namespace {
 
@@ -23,24 +24,30 @@ int32_t ClampToInt32(int64_t delta)
 
 } // namespace
 
-void TAdapterMon::Shift()
+void TAdapterMon::Advance()
 {
     Samples = std::min(Samples + 1, MaxSamples);
-    std::copy_backward(RxHistory.begin(), RxHistory.end() - 1, RxHistory.end());
-    std::copy_backward(TxHistory.begin(), TxHistory.end() - 1, TxHistory.end());
+    Newest = Newest + 1 == HistorySize ? 0 : Newest + 1;
+}
+
+void TAdapterMon::Store(History& history, int64_t delta)
+{
+    const int32_t clamped = ClampToInt32(delta);
+    history.Deltas[Newest] = clamped;
+    history.Quiet = clamped == 0 ? std::min(history.Quiet + 1, HistorySize) : 0;
 }
 
 void TAdapterMon::RecordNewest(int64_t rx, int64_t tx)
 {
     NewestRxDelta = rx;
     NewestTxDelta = tx;
-    RxHistory[0] = ClampToInt32(rx);
-    TxHistory[0] = ClampToInt32(tx);
+    Store(RxHistory, rx);
+    Store(TxHistory, tx);
 }
 
 void TAdapterMon::RecordCounters(uint64_t inOctets, uint64_t outOctets, CounterWidth width)
 {
-    Shift();
+    Advance();
     if (HasLastReading) {
         // Of a 32-bit reading on either side only the low 32 bits can be compared.
         const CounterWidth common = width == CounterWidth::Bits32 || LastWidth == CounterWidth::Bits32
@@ -59,7 +66,7 @@ void TAdapterMon::RecordCounters(uint64_t inOctets, uint64_t outOctets, CounterW
 
 void TAdapterMon::RecordMissing()
 {
-    Shift();
+    Advance();
     RecordNewest(0, 0);
     HasLastReading = false;
     ++Missing;
@@ -67,8 +74,22 @@ void TAdapterMon::RecordMissing()
 
 void TAdapterMon::RecordUnreadable()
 {
-    Shift();
+    Advance();
     RecordNewest(0, 0);
+}
+
+std::array<std::span<const int32_t>, 2> TAdapterMon::Runs(const History& history, int from, int to) const
+{
+    if (from >= to)
+        return {};
+    // Older deltas sit in lower slots, up to where the ring wraps; to never exceeds MaxSamples, so
+    // the runs never overlap.
+    const int newest = Slot(from);
+    const int oldest = Slot(to - 1);
+    const std::span<const int32_t> deltas(history.Deltas);
+    if (oldest <= newest)
+        return {deltas.subspan(oldest, newest - oldest + 1), {}};
+    return {deltas.first(newest + 1), deltas.subspan(oldest)};
 }
 
 int32_t TAdapterMon::AverageOver(const History& history, int window) const
@@ -77,8 +98,8 @@ int32_t TAdapterMon::AverageOver(const History& history, int window) const
     if (n <= 0)
         return 0;
     int64_t sum = 0;
-    for (int i = 0; i < n; ++i)
-        sum += history[i];
+    for (std::span<const int32_t> run : Runs(history, history.Quiet, n))
+        sum = std::accumulate(run.begin(), run.end(), sum);
     return static_cast<int32_t>(sum / n);
 }
 
@@ -86,7 +107,7 @@ int32_t TAdapterMon::MaxOver(const History& history, int window) const
 {
     const int n = std::min(window, Samples);
     int32_t result = 0;
-    for (int i = 0; i < n; ++i)
-        result = std::max(result, history[i]);
+    for (std::span<const int32_t> run : Runs(history, history.Quiet, n))
+        result = std::accumulate(run.begin(), run.end(), result, [](int32_t a, int32_t b) { return std::max(a, b); });
     return result;
 }

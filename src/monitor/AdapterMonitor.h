@@ -7,10 +7,12 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 // One interface's record: the per-reading byte deltas of both directions, newest first.
 // Index n of a history is the delta of n readings ago for every record alike, so the graph
-// can line records up column by column.
+// can line records up column by column. The histories are rings: a reading writes one slot and
+// moves no older one, so a record costs the same per tick however long its history.
 class TAdapterMon {
 public:
     static constexpr int HistorySize = 1601;
@@ -29,8 +31,8 @@ public:
     int64_t NewestTx() const { return NewestTxDelta; }
 
     // The delta of n readings ago, clamped to the signed 32-bit range.
-    int32_t RxAt(int n) const { return RxHistory[n]; }
-    int32_t TxAt(int n) const { return TxHistory[n]; }
+    int32_t RxAt(int n) const { return RxHistory.Deltas[Slot(n)]; }
+    int32_t TxAt(int n) const { return TxHistory.Deltas[Slot(n)]; }
     int32_t AverageRxOver(int window) const { return AverageOver(RxHistory, window); }
     int32_t AverageTxOver(int window) const { return AverageOver(TxHistory, window); }
     int32_t MaxRxOver(int window) const { return MaxOver(RxHistory, window); }
@@ -45,15 +47,27 @@ public:
     bool Present = false;
 
 private:
-    using History = std::array<int32_t, HistorySize>;
+    struct History {
+        // Slots never written hold 0, as the history of a new record reads.
+        std::array<int32_t, HistorySize> Deltas{};
+        // The newest deltas that are 0 in a row: a window's average and maximum skip them, so an
+        // idle interface, or one gone and waiting for its release, costs next to nothing.
+        int Quiet = 0;
+    };
 
-    void Shift();
+    // The slot of the delta of n readings ago.
+    int Slot(int n) const { return Newest >= n ? Newest - n : Newest - n + HistorySize; }
+    // The deltas from age from up to age to (not included), as at most two runs of the ring.
+    std::array<std::span<const int32_t>, 2> Runs(const History& history, int from, int to) const;
+    void Advance();
+    void Store(History& history, int64_t delta);
     void RecordNewest(int64_t rx, int64_t tx);
     int32_t AverageOver(const History& history, int window) const;
     int32_t MaxOver(const History& history, int window) const;
 
-    History RxHistory{};
-    History TxHistory{};
+    History RxHistory;
+    History TxHistory;
+    int Newest = 0;
     int64_t NewestRxDelta = 0;
     int64_t NewestTxDelta = 0;
     // The counters of the previous reading, if there is one: any value, 0 included, is a reading.

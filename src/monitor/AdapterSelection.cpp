@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AdapterSelection.h"
 
+#include <QSet>
+
 #include <algorithm>
 
 const std::array<LineSpeed, LineSpeedCount> LineSpeeds{{
@@ -30,15 +32,14 @@ const std::array<LineSpeed, LineSpeedCount> LineSpeeds{{
 
 void SyncAdapterNames(QStringList& availAdapters, const TMonControl& monitor)
 {
-    QStringList descriptions;
-    descriptions.reserve(monitor.Count());
-    for (int i = 0; i < monitor.Count(); ++i)
-        descriptions << monitor.Items(i).Description;
-
-    availAdapters.removeIf([&](const QString& text) { return !descriptions.contains(text); });
-    for (const QString& description : std::as_const(descriptions)) {
-        if (!availAdapters.contains(description))
+    availAdapters.removeIf([&](const QString& text) { return !monitor.LastWithDescription(text); });
+    QSet<QString> listed(availAdapters.cbegin(), availAdapters.cend());
+    for (int i = 0; i < monitor.Count(); ++i) {
+        const QString& description = monitor.Items(i).Description;
+        if (!listed.contains(description)) {
+            listed.insert(description);
             availAdapters << description;
+        }
     }
 }
 

@@ -16,64 +16,44 @@
 namespace {
 
 // The kernel fills each dump message up to the reader's buffer size: room for about ten interfaces
-// without the cost of a larger kernel allocation per message.
+// of the link dump, or sixty of the stats dump, without the cost of a larger kernel allocation per
+// message.
 constexpr size_t InitialBufferSize = 16384;
 
-// Reads the link table with an RTM_GETLINK dump over one NETLINK_ROUTE socket, opened on the first
-// reading and kept for the next ones.
-class NetlinkInterfaceTable final : public InterfaceTable {
+// The reading's two dumps over one NETLINK_ROUTE socket, and the link notices over a second one;
+// both are opened on first use and kept for the next readings.
+class NetlinkLinkSource final : public LinkSource {
 public:
-    NetlinkInterfaceTable() = default;
-    NetlinkInterfaceTable(const NetlinkInterfaceTable&) = delete;
-    NetlinkInterfaceTable& operator=(const NetlinkInterfaceTable&) = delete;
-    ~NetlinkInterfaceTable() override { CloseSocket(); }
+    NetlinkLinkSource() = default;
+    NetlinkLinkSource(const NetlinkLinkSource&) = delete;
+    NetlinkLinkSource& operator=(const NetlinkLinkSource&) = delete;
+    ~NetlinkLinkSource() override
+    {
+        Close(Socket);
+        Close(Watcher);
+    }
 
-    int ReadInterfaceTable(std::vector<InterfaceRow>& rows) override;
+    int DumpLinks(std::vector<InterfaceRow>& rows) override;
+    int DumpStats(std::vector<InterfaceRow>& rows) override;
+    bool LinksChanged() override;
 
 private:
-    bool OpenSocket();
-    void CloseSocket();
-    int Dump(std::vector<InterfaceRow>& rows);
-    int SendRequest();
+    using RowOfMessage = std::optional<InterfaceRow> (*)(const nlmsghdr*);
+
+    static void Close(int& socket);
+    void OpenWatcher();
+    template <typename Request>
+    int Dump(Request request, uint16_t answer, RowOfMessage rowOf, std::vector<InterfaceRow>& rows);
+    template <typename Request> int SendRequest(Request& request);
+    int Receive(uint16_t answer, RowOfMessage rowOf, std::vector<InterfaceRow>& rows);
 
     int Socket = -1;
+    int Watcher = -1;
     uint32_t Sequence = 0;
     std::vector<char> Buffer = std::vector<char>(InitialBufferSize);
 };
 
-int NetlinkInterfaceTable::ReadInterfaceTable(std::vector<InterfaceRow>& rows)
-{
-    // One more attempt after an interrupted dump, a truncated message or a broken socket.
-    int result = 0;
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        rows.clear();
-        if (Socket < 0 && !OpenSocket()) {
-            return TableResult::NotSupported;
-        }
-        result = Dump(rows);
-        if (result == TableResult::Success) {
-            return result;
-        }
-    }
-    rows.clear();
-    return result;
-}
-
-bool NetlinkInterfaceTable::OpenSocket()
-{
-    Socket = socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE);
-    return Socket >= 0;
-}
-
-void NetlinkInterfaceTable::CloseSocket()
-{
-    if (Socket >= 0) {
-        close(Socket);
-        Socket = -1;
-    }
-}
-
-int NetlinkInterfaceTable::SendRequest()
+int NetlinkLinkSource::DumpLinks(std::vector<InterfaceRow>& rows)
 {
     struct {
         nlmsghdr Header;
@@ -81,15 +61,101 @@ int NetlinkInterfaceTable::SendRequest()
         rtattr MaskAttribute;
         uint32_t Mask;
     } request{};
-    request.Header.nlmsg_len = sizeof(request);
-    request.Header.nlmsg_type = RTM_GETLINK;
-    request.Header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
-    request.Header.nlmsg_seq = ++Sequence;
     request.Info.ifi_family = AF_UNSPEC;
     // An explicit empty extension mask: no VF, bridge VLAN or other optional details.
     request.MaskAttribute.rta_type = IFLA_EXT_MASK;
     request.MaskAttribute.rta_len = RTA_LENGTH(sizeof(request.Mask));
     request.Mask = 0;
+    request.Header.nlmsg_type = RTM_GETLINK;
+    return Dump(request, RTM_NEWLINK, LinkMessageRow, rows);
+}
+
+int NetlinkLinkSource::DumpStats(std::vector<InterfaceRow>& rows)
+{
+    struct {
+        nlmsghdr Header;
+        if_stats_msg Stats;
+    } request{};
+    request.Stats.family = AF_UNSPEC;
+    request.Stats.filter_mask = IFLA_STATS_FILTER_BIT(IFLA_STATS_LINK_64);
+    request.Header.nlmsg_type = RTM_GETSTATS;
+    return Dump(request, RTM_NEWSTATS, StatsMessageRow, rows);
+}
+
+bool NetlinkLinkSource::LinksChanged()
+{
+    if (Watcher < 0) {
+        // Nothing was watched until now; where no watch can be kept, every reading is a link dump.
+        OpenWatcher();
+        return true;
+    }
+    bool changed = false;
+    for (;;) {
+        // Only that a notice came counts, not what it says.
+        char notice[64];
+        const ssize_t received = recv(Watcher, notice, sizeof(notice), MSG_DONTWAIT | MSG_TRUNC);
+        if (received >= 0 || errno == ENOBUFS) { // ENOBUFS: notices were lost
+            changed = true;
+        } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            return changed;
+        } else if (errno != EINTR) {
+            Close(Watcher);
+            return true;
+        }
+    }
+}
+
+void NetlinkLinkSource::Close(int& socket)
+{
+    if (socket >= 0) {
+        close(socket);
+        socket = -1;
+    }
+}
+
+void NetlinkLinkSource::OpenWatcher()
+{
+    Watcher = socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE);
+    sockaddr_nl groups{};
+    groups.nl_family = AF_NETLINK;
+    groups.nl_groups = RTMGRP_LINK;
+    if (Watcher >= 0 && bind(Watcher, reinterpret_cast<sockaddr*>(&groups), sizeof(groups)) < 0) {
+        Close(Watcher);
+    }
+}
+
+template <typename Request>
+int NetlinkLinkSource::Dump(Request request, uint16_t answer, RowOfMessage rowOf, std::vector<InterfaceRow>& rows)
+{
+    // One more attempt after an interrupted dump, a truncated message or a broken socket.
+    int result = 0;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        rows.clear();
+        if (Socket < 0) {
+            Socket = socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE);
+            if (Socket < 0) {
+                return TableResult::NotSupported;
+            }
+        }
+        result = SendRequest(request);
+        if (result != 0) {
+            Close(Socket);
+            continue;
+        }
+        result = Receive(answer, rowOf, rows);
+        if (result == 0) {
+            return result;
+        }
+    }
+    rows.clear();
+    return result;
+}
+
+template <typename Request> int NetlinkLinkSource::SendRequest(Request& request)
+{
+    request.Header.nlmsg_len = sizeof(request);
+    request.Header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
+    request.Header.nlmsg_seq = ++Sequence;
 
     sockaddr_nl kernel{};
     kernel.nl_family = AF_NETLINK;
@@ -103,12 +169,8 @@ int NetlinkInterfaceTable::SendRequest()
     return sent == static_cast<ssize_t>(sizeof(request)) ? 0 : EIO;
 }
 
-int NetlinkInterfaceTable::Dump(std::vector<InterfaceRow>& rows)
+int NetlinkLinkSource::Receive(uint16_t answer, RowOfMessage rowOf, std::vector<InterfaceRow>& rows)
 {
-    if (const int error = SendRequest(); error != 0) {
-        CloseSocket();
-        return error;
-    }
     bool interrupted = false;
     for (;;) {
         sockaddr_nl sender{};
@@ -124,14 +186,14 @@ int NetlinkInterfaceTable::Dump(std::vector<InterfaceRow>& rows)
         } while (received < 0 && errno == EINTR);
         if (received < 0) {
             const int error = errno;
-            CloseSocket();
+            Close(Socket);
             return error;
         }
         if (header.msg_flags & MSG_TRUNC) {
             // The rest of this message is lost: drop the socket with the remaining dump and let
             // the next attempt read into a larger buffer.
             Buffer.resize(std::max(static_cast<size_t>(received), 2 * Buffer.size()));
-            CloseSocket();
+            Close(Socket);
             return EMSGSIZE;
         }
         if (sender.nl_pid != 0) {
@@ -146,8 +208,7 @@ int NetlinkInterfaceTable::Dump(std::vector<InterfaceRow>& rows)
             if (message->nlmsg_flags & NLM_F_DUMP_INTR) {
                 interrupted = true;
             }
-            switch (message->nlmsg_type) {
-            case NLMSG_DONE: {
+            if (message->nlmsg_type == NLMSG_DONE) {
                 // A dump that failed part way ends with the negative error code.
                 int error = 0;
                 if (message->nlmsg_len >= NLMSG_LENGTH(sizeof(error))) {
@@ -158,25 +219,22 @@ int NetlinkInterfaceTable::Dump(std::vector<InterfaceRow>& rows)
                 }
                 return interrupted ? EAGAIN : 0;
             }
-            case NLMSG_ERROR: {
-                nlmsgerr answer{};
-                if (message->nlmsg_len >= NLMSG_LENGTH(sizeof(answer))) {
-                    std::memcpy(&answer, NLMSG_DATA(message), sizeof(answer));
+            if (message->nlmsg_type == NLMSG_ERROR) {
+                nlmsgerr error{};
+                if (message->nlmsg_len >= NLMSG_LENGTH(sizeof(error))) {
+                    std::memcpy(&error, NLMSG_DATA(message), sizeof(error));
                 }
-                return answer.error < 0 ? -answer.error : EPROTO;
+                return error.error < 0 ? -error.error : EPROTO;
             }
-            case RTM_NEWLINK:
-                if (std::optional<InterfaceRow> row = LinkMessageRow(message)) {
+            if (message->nlmsg_type == answer) {
+                if (std::optional<InterfaceRow> row = rowOf(message)) {
                     rows.push_back(std::move(*row));
                 }
-                break;
-            default:
-                break;
             }
         }
         if (length > 0) {
             // A malformed tail: we no longer know where the next message starts.
-            CloseSocket();
+            Close(Socket);
             return EPROTO;
         }
     }
@@ -231,7 +289,96 @@ std::optional<InterfaceRow> LinkMessageRow(const nlmsghdr* message)
     return row;
 }
 
+std::optional<InterfaceRow> StatsMessageRow(const nlmsghdr* message)
+{
+    if (message->nlmsg_len < NLMSG_LENGTH(sizeof(if_stats_msg))) {
+        return std::nullopt;
+    }
+    if_stats_msg header;
+    std::memcpy(&header, NLMSG_DATA(message), sizeof(header));
+    InterfaceRow row;
+    row.Index = header.ifindex;
+    int length = static_cast<int>(message->nlmsg_len - NLMSG_LENGTH(sizeof(if_stats_msg)));
+    const auto* attribute =
+        reinterpret_cast<const rtattr*>(static_cast<const char*>(NLMSG_DATA(message)) + NLMSG_ALIGN(sizeof(header)));
+    for (; RTA_OK(attribute, length); attribute = RTA_NEXT(attribute, length)) {
+        const auto* data = static_cast<const char*>(RTA_DATA(attribute));
+        if (attribute->rta_type == IFLA_STATS_LINK_64 &&
+            RTA_PAYLOAD(attribute) >= offsetof(rtnl_link_stats64, tx_bytes) + sizeof(uint64_t)) {
+            std::memcpy(&row.InOctets, data + offsetof(rtnl_link_stats64, rx_bytes), sizeof(uint64_t));
+            std::memcpy(&row.OutOctets, data + offsetof(rtnl_link_stats64, tx_bytes), sizeof(uint64_t));
+            row.Width = CounterWidth::Bits64;
+            return row;
+        }
+    }
+    return std::nullopt;
+}
+
+int LinuxInterfaceTable::ReadInterfaceTable(std::vector<InterfaceRow>& rows)
+{
+    // Asked every reading, so that the notices do not pile up.
+    const bool linksChanged = Source->LinksChanged();
+    if (!StatsDumpWorks || !NamesKnown || linksChanged) {
+        return ReadLinks(rows);
+    }
+    rows.clear();
+    const int result = Source->DumpStats(Stats);
+    if (result == EOPNOTSUPP || result == EINVAL) {
+        StatsDumpWorks = false; // a kernel older than 4.7
+        return ReadLinks(rows);
+    }
+    if (result != 0) {
+        return result;
+    }
+    if (NameStatsRows(rows)) {
+        return result;
+    }
+    // An index no link dump has named: a link that came after the notices were read, or, at the
+    // first stats dump, loopback. The link dump names the first kind; an index it leaves unnamed is
+    // left out from then on.
+    const int linksResult = ReadLinks(rows);
+    if (linksResult == 0) {
+        Unnamed.clear();
+        for (const InterfaceRow& row : Stats) {
+            if (!Names.contains(row.Index)) {
+                Unnamed.insert(row.Index);
+            }
+        }
+    }
+    return linksResult;
+}
+
+int LinuxInterfaceTable::ReadLinks(std::vector<InterfaceRow>& rows)
+{
+    const int result = Source->DumpLinks(rows);
+    NamesKnown = result == 0;
+    if (NamesKnown) {
+        Names.clear();
+        for (const InterfaceRow& row : rows) {
+            Names.insert(row.Index, row.Description);
+        }
+    }
+    return result;
+}
+
+bool LinuxInterfaceTable::NameStatsRows(std::vector<InterfaceRow>& rows) const
+{
+    for (const InterfaceRow& stats : Stats) {
+        if (const auto name = Names.constFind(stats.Index); name != Names.cend()) {
+            rows.push_back({stats.Index, stats.InOctets, stats.OutOctets, *name, stats.Width});
+        } else if (!Unnamed.contains(stats.Index)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::unique_ptr<LinkSource> CreateNetlinkLinkSource()
+{
+    return std::make_unique<NetlinkLinkSource>();
+}
+
 std::unique_ptr<InterfaceTable> CreateSystemInterfaceTable()
 {
-    return std::make_unique<NetlinkInterfaceTable>();
+    return std::make_unique<LinuxInterfaceTable>(CreateNetlinkLinkSource());
 }

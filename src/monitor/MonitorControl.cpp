@@ -5,7 +5,9 @@
 
 namespace {
 
-QString TrimDescription(const QString& text)
+// Without the blanks and control characters around it; a view, so an unchanged description
+// costs no copy.
+QStringView TrimmedDescription(QStringView text)
 {
     qsizetype begin = 0;
     qsizetype end = text.size();
@@ -13,18 +15,33 @@ QString TrimDescription(const QString& text)
         ++begin;
     while (end > begin && text.at(end - 1).unicode() <= 32)
         --end;
-    return text.mid(begin, end - begin);
+    return text.sliced(begin, end - begin);
 }
 
 } // namespace
 
 TAdapterMon* TMonControl::FindRecord(uint32_t ifIndex)
 {
-    for (const auto& record : Records) {
-        if (record->IfIndex == ifIndex)
-            return record.get();
+    const auto position = PositionOfIndex.constFind(ifIndex);
+    return position == PositionOfIndex.cend() ? nullptr : Records[*position].get();
+}
+
+TAdapterMon& TMonControl::AddRecord(uint32_t ifIndex)
+{
+    PositionOfIndex.insert(ifIndex, Count());
+    TAdapterMon& record = *Records.emplace_back(std::make_unique<TAdapterMon>());
+    record.IfIndex = ifIndex;
+    return record;
+}
+
+void TMonControl::IndexRecords()
+{
+    PositionOfIndex.clear();
+    LastPositionOfDescription.clear();
+    for (int i = 0; i < Count(); ++i) {
+        PositionOfIndex.insert(Records[i]->IfIndex, i);
+        LastPositionOfDescription.insert(Records[i]->Description, i);
     }
-    return nullptr;
 }
 
 int TMonControl::UpdateInterfaces(InterfaceTable& table)
@@ -41,18 +58,20 @@ int TMonControl::UpdateInterfaces(InterfaceTable& table)
     for (const auto& record : Records)
         record->Present = false;
 
+    bool reindex = false;
     for (const InterfaceRow& row : Rows) {
-        const QString description = TrimDescription(row.Description);
+        const QStringView description = TrimmedDescription(row.Description);
         TAdapterMon* record = FindRecord(row.Index);
         if (!record) {
             if (description.contains(QLatin1String("qos"), Qt::CaseInsensitive))
                 continue;
-            Records.push_back(std::make_unique<TAdapterMon>());
-            record = Records.back().get();
+            record = &AddRecord(row.Index);
+            reindex = true;
         }
-        record->IfIndex = row.Index;
-        if (record->Description != description)
-            record->Description = description;
+        if (record->Description != description) {
+            record->Description = description.toString();
+            reindex = true;
+        }
         record->RecordCounters(row.InOctets, row.OutOctets, row.Width);
         record->Present = true;
     }
@@ -64,18 +83,22 @@ int TMonControl::UpdateInterfaces(InterfaceTable& table)
         }
     }
 
-    std::erase_if(Records, [](const auto& record) { return record->MissingReadings() >= ReleaseAfterMissing; });
+    if (std::erase_if(Records, [](const auto& record) { return record->MissingReadings() >= ReleaseAfterMissing; }))
+        reindex = true;
+    if (reindex)
+        IndexRecords();
     return result;
+}
+
+const TAdapterMon* TMonControl::LastWithDescription(const QString& description) const
+{
+    const auto position = LastPositionOfDescription.constFind(description);
+    return position == LastPositionOfDescription.cend() ? nullptr : Records[*position].get();
 }
 
 const TAdapterMon* MonitoredRecord(const TMonControl& monitor, const QString& monitorAdapter)
 {
-    const TAdapterMon* found = nullptr;
-    for (int i = 0; i < monitor.Count(); ++i) {
-        if (monitor.Items(i).Description == monitorAdapter)
-            found = &monitor.Items(i);
-    }
-    return found;
+    return monitor.LastWithDescription(monitorAdapter);
 }
 
 TickDeltas SelectTickDeltas(const TMonControl& monitor, int monitorAll, const QString& monitorAdapter)

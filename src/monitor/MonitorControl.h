@@ -4,6 +4,8 @@
 #include "AdapterMonitor.h"
 #include "IPHelper.h"
 
+#include <QHash>
+#include <QString>
 #include <QtGlobal>
 
 #include <memory>
@@ -22,12 +24,20 @@ public:
 
     int Count() const { return static_cast<int>(Records.size()); }
     const TAdapterMon& Items(int i) const { return *Records[i]; }
+    // The last record whose description is exactly description (letter case included), or none.
+    const TAdapterMon* LastWithDescription(const QString& description) const;
 
 private:
     TAdapterMon* FindRecord(uint32_t ifIndex);
+    TAdapterMon& AddRecord(uint32_t ifIndex);
+    // Rebuilds both lookups from the records' order.
+    void IndexRecords();
 
     std::vector<std::unique_ptr<TAdapterMon>> Records;
     std::vector<InterfaceRow> Rows;
+    // Lookups into Records, so a tick costs the same per interface however many there are.
+    QHash<uint32_t, int> PositionOfIndex;
+    QHash<QString, int> LastPositionOfDescription;
 };
 
 // The bytes received and sent in this tick by the monitored interfaces, never negative.

@@ -79,6 +79,12 @@ void TestAdapterSelection::SyncAdapterNamesFollowsRecords_data()
         << QStringList() << QList<QStringList>{{"eth0"}, {"eth0", "tun0"}} << QStringList{"eth0", "tun0"};
     QTest::newRow("absent interface keeps its record")
         << QStringList() << QList<QStringList>{{"eth0", "wlan0"}, {"eth0"}} << QStringList{"eth0", "wlan0"};
+    QTest::newRow("released record's entry dropped")
+        << QStringList{"wlan0", "eth0"}
+        << QList<QStringList>{{"eth0", "wlan0"}} + QList<QStringList>(TMonControl::ReleaseAfterMissing, {"eth0"})
+        << QStringList{"eth0"};
+    QTest::newRow("entries listed twice stay twice")
+        << QStringList{"eth0", "Gone Adapter", "eth0"} << QList<QStringList>{{"eth0"}} << QStringList{"eth0", "eth0"};
 }
 
 void TestAdapterSelection::SyncAdapterNamesFollowsRecords()

@@ -67,12 +67,16 @@ private slots:
     void DirectionsKeptApart();
     void AverageAndMax_data();
     void AverageAndMax();
+    void HistoryAcrossTheWrap_data();
+    void HistoryAcrossTheWrap();
     void Records_data();
     void Records();
     void UnreadableTick_data();
     void UnreadableTick();
     void ReleaseAfterLongAbsence_data();
     void ReleaseAfterLongAbsence();
+    void LookupsAfterRelease_data();
+    void LookupsAfterRelease();
     void SelectedDeltas_data();
     void SelectedDeltas();
 };
@@ -175,6 +179,14 @@ void TestMonitorControl::AverageAndMax_data()
     QTest::newRow("negative deltas") << QList<int>{-5, -2} << 2 << -3 << 0;
     QTest::newRow("empty window") << QList<int>{300} << 0 << 0 << 0;
 
+    // The newest zero deltas in a row are skipped, never an older delta.
+    QTest::newRow("quiet newest readings, a burst inside the window") << QList<int>{5000, 0, 0} << 3 << 1666 << 5000;
+    QTest::newRow("quiet newest readings, the burst outside the window") << QList<int>{5000, 0, 0} << 2 << 0 << 0;
+    QTest::newRow("quiet readings after a reset") << QList<int>{-5, 0} << 2 << -2 << 0;
+    QTest::newRow("quiet for longer than the history") << QList<int>{1000} + QList<int>(1700, 0) << 1600 << 0 << 0;
+    QTest::newRow("a delta after a long quiet")
+        << QList<int>{1000} + QList<int>(1700, 0) + QList<int>{3200} << 1600 << 2 << 3200;
+
     QList<int> twoThousand(1199, 10);
     twoThousand += QList<int>(800, 1000);
     QTest::newRow("2,000 readings, newest 800") << twoThousand << 800 << 1000 << 1000;
@@ -197,6 +209,51 @@ void TestMonitorControl::AverageAndMax()
     }
 
     QCOMPARE(record.SampleCount(), std::min(int(deltas.size()) + 1, TAdapterMon::MaxSamples));
+    QCOMPARE(record.AverageRxOver(window), average);
+    QCOMPARE(record.AverageTxOver(window), average);
+    QCOMPARE(record.MaxRxOver(window), max);
+    QCOMPARE(record.MaxTxOver(window), max);
+}
+
+void TestMonitorControl::HistoryAcrossTheWrap_data()
+{
+    QTest::addColumn<int>("readings"); // the first gives 0, reading k after it 5000 - k
+    QTest::addColumn<int>("age");
+    QTest::addColumn<int>("at");
+    QTest::addColumn<int>("window");
+    QTest::addColumn<int>("average");
+    QTest::addColumn<int>("max");
+
+    // The deltas fall, so a window's maximum is its oldest delta, at the far end of the wrap.
+    QTest::newRow("every slot but one written") << 1600 << 1599 << 0 << 1600 << 4197 << 4999;
+    QTest::newRow("never written slot") << 1600 << 1600 << 0 << 1600 << 4197 << 4999;
+    QTest::newRow("newest back in the first slot") << 1601 << 0 << 3400 << 1600 << 4199 << 4999;
+    QTest::newRow("oldest age holds the first reading") << 1601 << 1600 << 0 << 1600 << 4199 << 4999;
+    QTest::newRow("window across the wrap") << 1602 << 0 << 3399 << 3 << 3400 << 3401;
+    QTest::newRow("first reading overwritten") << 1602 << 1600 << 4999 << 1601 << 4198 << 4998;
+    QTest::newRow("second time round") << 3207 << 5 << 1799 << 10 << 1798 << 1803;
+    QTest::newRow("second time round, oldest age") << 3207 << 1600 << 3394 << 1601 << 2593 << 3393;
+}
+
+void TestMonitorControl::HistoryAcrossTheWrap()
+{
+    QFETCH(int, readings);
+    QFETCH(int, age);
+    QFETCH(int, at);
+    QFETCH(int, window);
+    QFETCH(int, average);
+    QFETCH(int, max);
+
+    TAdapterMon record;
+    uint64_t counter = 1000000;
+    record.RecordCounters(counter, counter, CounterWidth::Bits64);
+    for (int k = 1; k < readings; ++k) {
+        counter += 5000 - k;
+        record.RecordCounters(counter, counter, CounterWidth::Bits64);
+    }
+
+    QCOMPARE(record.RxAt(age), at);
+    QCOMPARE(record.TxAt(age), at);
     QCOMPARE(record.AverageRxOver(window), average);
     QCOMPARE(record.AverageTxOver(window), average);
     QCOMPARE(record.MaxRxOver(window), max);
@@ -341,6 +398,69 @@ void TestMonitorControl::ReleaseAfterLongAbsence()
     const TickDeltas one = SelectTickDeltas(monitor, 0, QStringLiteral("vpn0"));
     QCOMPARE(one.Rx, 200);
     QCOMPARE(one.Tx, 300);
+}
+
+void TestMonitorControl::LookupsAfterRelease_data()
+{
+    QTest::addColumn<Readings>("readings");
+    QTest::addColumn<QList<uint>>("indexes");
+    QTest::addColumn<QList<int>>("newestRx");
+    QTest::addColumn<QString>("monitored");
+    QTest::addColumn<uint>("monitoredIndex"); // 0: none
+
+    // Before the last reading every interface is read once, then the ones named are read for as
+    // long as the others take to be released.
+    QTest::newRow("released in the middle")
+        << Readings{Reading({Row(1, 1000, "eth0"), Row(2, 1000, "vpn0"), Row(3, 1000, "wlan0")}),
+                    Reading({Row(1, 1000, "eth0"), Row(3, 1000, "wlan0")}),
+                    Reading({Row(3, 1300, "wlan0"), Row(1, 1400, "eth0")})}
+        << QList<uint>{1, 3} << QList<int>{400, 300} << "wlan0" << 3u;
+    QTest::newRow("released index taken by a new interface")
+        << Readings{Reading({Row(1, 1000, "eth0"), Row(2, 1000, "vpn0")}), Reading({Row(1, 1000, "eth0")}),
+                    Reading({Row(1, 1400, "eth0"), Row(2, 9000, "veth7")})}
+        << QList<uint>{1, 2} << QList<int>{400, 0} << "vpn0" << 0u;
+    QTest::newRow("the later of equal descriptions released")
+        << Readings{Reading({Row(1, 1000, "eth0"), Row(2, 1000, "wlan0"), Row(3, 1000, "eth0")}),
+                    Reading({Row(1, 1000, "eth0"), Row(2, 1000, "wlan0")}),
+                    Reading({Row(1, 1100, "eth0"), Row(2, 1200, "wlan0")})}
+        << QList<uint>{1, 2} << QList<int>{100, 200} << "eth0" << 1u;
+    QTest::newRow("the earlier of equal descriptions released")
+        << Readings{Reading({Row(1, 1000, "eth0"), Row(2, 1000, "wlan0"), Row(3, 1000, "eth0")}),
+                    Reading({Row(2, 1000, "wlan0"), Row(3, 1000, "eth0")}),
+                    Reading({Row(2, 1200, "wlan0"), Row(3, 1300, "eth0")})}
+        << QList<uint>{2, 3} << QList<int>{200, 300} << "eth0" << 3u;
+    QTest::newRow("renamed while another is released")
+        << Readings{Reading({Row(1, 1000, "eth0"), Row(2, 1000, "vpn0"), Row(3, 1000, "wlan0")}),
+                    Reading({Row(1, 1000, "eth0"), Row(3, 1000, "wlan0")}),
+                    Reading({Row(1, 1100, "eth0"), Row(3, 1300, "vpn0")})}
+        << QList<uint>{1, 3} << QList<int>{100, 300} << "vpn0" << 3u;
+}
+
+void TestMonitorControl::LookupsAfterRelease()
+{
+    QFETCH(Readings, readings);
+    QFETCH(QList<uint>, indexes);
+    QFETCH(QList<int>, newestRx);
+    QFETCH(QString, monitored);
+    QFETCH(uint, monitoredIndex);
+
+    TMonControl monitor;
+    FakeInterfaceTable table;
+    table.Script({readings[0]});
+    monitor.UpdateInterfaces(table);
+    table.Script({readings[1]});
+    for (int i = 0; i < TMonControl::ReleaseAfterMissing; ++i)
+        monitor.UpdateInterfaces(table);
+    table.Script({readings[2]});
+    monitor.UpdateInterfaces(table);
+
+    QList<uint> present;
+    for (int i = 0; i < monitor.Count(); ++i)
+        present << monitor.Items(i).IfIndex;
+    QCOMPARE(present, indexes);
+    QCOMPARE(NewestRx(monitor), newestRx);
+    const TAdapterMon* record = MonitoredRecord(monitor, monitored);
+    QCOMPARE(record ? record->IfIndex : 0u, monitoredIndex);
 }
 
 void TestMonitorControl::SelectedDeltas_data()

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QRawFont>
 #include <QStyle>
+#include <QTextDocument>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -95,7 +96,7 @@ void FigureLabel::paintEvent(QPaintEvent* event)
     const QString shape = ShapeOf(figures);
     if (shape != Layout.Shape || rect != Layout.Rect || alignment != Layout.Alignment)
         LayOut(shape, rect, alignment);
-    if (!Layout.Usable || indent() > 0) {
+    if (!Layout.Usable || indent() > 0 || !IsPlainLine()) {
         QLabel::paintEvent(event);
         return;
     }
@@ -112,6 +113,14 @@ void FigureLabel::paintEvent(QPaintEvent* event)
     painter.setClipRect(rect);
     painter.setPen(palette().color(foregroundRole()));
     painter.drawGlyphRun(Layout.Origin, run);
+}
+
+bool FigureLabel::IsPlainLine() const
+{
+    const Qt::TextFormat format = textFormat();
+    const bool rich = format == Qt::RichText || format == Qt::MarkdownText ||
+                      (format == Qt::AutoText && Qt::mightBeRichText(text()));
+    return !rich && !wordWrap();
 }
 
 void FigureLabel::changeEvent(QEvent* event)

@@ -9,8 +9,8 @@
 // and shapes it again at every paint; this one lays out the text's shape, its digits taken as
 // zeros, once, and draws each new text by putting the digits' glyphs into that layout. The
 // pixels are those a plain label draws. A text it cannot draw that way (a digit set whose
-// glyphs differ in width, a script other than Latin, more than one font) is painted as a plain
-// label paints it.
+// glyphs differ in width, a script other than Latin, more than one font, rich text, wrapped
+// lines) is painted as a plain label paints it.
 class FigureLabel : public QLabel {
 public:
     explicit FigureLabel(QWidget* parent);
@@ -32,6 +32,8 @@ private:
     };
 
     static QString ShapeOf(const QString& text);
+    // Rich text and wrapped lines are the plain label's to paint.
+    bool IsPlainLine() const;
     void LayOut(const QString& shape, const QRect& rect, Qt::Alignment alignment);
 
     ShapeLayout Layout;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ImageView.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 
 ImageView::ImageView(const QImage* image, QWidget* parent) : QWidget(parent), Image(image)
@@ -14,9 +15,10 @@ void ImageView::Refresh()
         update();
 }
 
-void ImageView::paintEvent(QPaintEvent*)
+void ImageView::paintEvent(QPaintEvent* event)
 {
     PaintedKey = Image->cacheKey();
     QPainter painter(this);
-    painter.drawImage(QPoint(0, 0), *Image, rect());
+    const QRect area = event->rect();
+    painter.drawImage(area.topLeft(), *Image, area);
 }

@@ -97,11 +97,10 @@ QWidget* ColoredPanel(QWidget* parent, const QRect& geometry, const QColor& colo
     return panel;
 }
 
-namespace {
-
-QLabel* StyleLabel(QLabel* label, const QString& objectName, const QRect& geometry, int pixelSize, bool bold,
-                   const QColor& color)
+QLabel* SkinLabel(QWidget* parent, const QString& objectName, const QRect& geometry, int pixelSize, bool bold,
+                  const QColor& color)
 {
+    auto* label = new FigureLabel(parent);
     label->setObjectName(objectName);
     label->setGeometry(geometry);
     QFont font(QStringLiteral("DejaVu Sans"));
@@ -114,19 +113,6 @@ QLabel* StyleLabel(QLabel* label, const QString& objectName, const QRect& geomet
     return label;
 }
 
-} // namespace
-
-QLabel* SkinLabel(QWidget* parent, const QString& objectName, const QRect& geometry, int pixelSize, bool bold,
-                  const QColor& color)
-{
-    return StyleLabel(new QLabel(parent), objectName, geometry, pixelSize, bold, color);
-}
-
-QLabel* SkinFigureLabel(QWidget* parent, const QString& objectName, const QRect& geometry, int pixelSize, bool bold,
-                        const QColor& color)
-{
-    return StyleLabel(new FigureLabel(parent), objectName, geometry, pixelSize, bold, color);
-}
 
 void SetTextColor(QLabel* label, const QColor& color)
 {

@@ -48,12 +48,11 @@ void PlaceFilled(QWidget* widget, const QRect& geometry, const QColor& color);
 // A panel filled with a colour, at a fixed place.
 QWidget* ColoredPanel(QWidget* parent, const QRect& geometry, const QColor& color);
 
-// A label in the skin's font and a text colour, at a fixed place.
+// A label in the skin's font and a text colour, at a fixed place. It is a FigureLabel: the
+// figures that change every second are drawn without laying their text out again, and so is a
+// caption that a changing label beside it makes repaint.
 QLabel* SkinLabel(QWidget* parent, const QString& objectName, const QRect& geometry, int pixelSize, bool bold,
                   const QColor& color);
-// The same for figures that change every second: a FigureLabel.
-QLabel* SkinFigureLabel(QWidget* parent, const QString& objectName, const QRect& geometry, int pixelSize, bool bold,
-                        const QColor& color);
 
 // Sets a label's text colour; a label that has it already is left alone, as a palette change
 // repaints it.

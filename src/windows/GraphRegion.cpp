@@ -14,8 +14,8 @@ using namespace MainParts;
 GraphRegion::GraphRegion(MeterModel& model, QWidget* parent)
     : QWidget(parent), Model(model), imgRxGraph(new ImageView(&model.RxHistoryImage(), this)),
       imgTxGraph(new ImageView(&model.TxHistoryImage(), this)),
-      lblMax(SkinFigureLabel(this, QStringLiteral("lblMax"), QRect(17, 30, 118, 18), 13, true, Qt::white)),
-      lblAverage(SkinFigureLabel(this, QStringLiteral("lblAverage"), QRect(17, 74, 118, 18), 13, true, Qt::white))
+      lblMax(SkinLabel(this, QStringLiteral("lblMax"), QRect(17, 30, 118, 18), 13, true, Qt::white)),
+      lblAverage(SkinLabel(this, QStringLiteral("lblAverage"), QRect(17, 74, 118, 18), 13, true, Qt::white))
 {
     PlaceFilled(this, QRect(0, 288, 392, 112), DetailPanelColor);
 

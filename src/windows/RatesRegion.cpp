@@ -20,8 +20,8 @@ constexpr QSize LimitViewSize(125, 14);
 
 RatesRegion::RatesRegion(MeterModel& model, QWidget* parent)
     : QWidget(parent), Model(model),
-      lblUpload(SkinFigureLabel(this, QStringLiteral("lblUpload"), QRect(17, 28, 170, 22), 17, true, Qt::white)),
-      lblDownload(SkinFigureLabel(this, QStringLiteral("lblDownload"), QRect(202, 28, 170, 22), 17, true, Qt::white)),
+      lblUpload(SkinLabel(this, QStringLiteral("lblUpload"), QRect(17, 28, 170, 22), 17, true, Qt::white)),
+      lblDownload(SkinLabel(this, QStringLiteral("lblDownload"), QRect(202, 28, 170, 22), 17, true, Qt::white)),
       pbOnScreenHTx(new ImageView(&model.TxLimitImage(), this)),
       pbOnScreenHRx(new ImageView(&model.RxLimitImage(), this))
 {

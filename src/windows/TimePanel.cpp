@@ -13,8 +13,8 @@ using namespace MainParts;
 
 TimePanel::TimePanel(MeterModel& model, QWidget* parent)
     : DisplayPanel(parent, QStringLiteral("pnlTime"), QStringLiteral("Online Time")),
-      lblDuration(SkinFigureLabel(this, QStringLiteral("lblDuration"), QRect(8, 17, 150, 24), 19, true, BrightText)),
-      lblTime(SkinFigureLabel(this, QStringLiteral("lblTime"), QRect(8, 54, 150, 20), 15, true, BrightText))
+      lblDuration(SkinLabel(this, QStringLiteral("lblDuration"), QRect(8, 17, 150, 24), 19, true, BrightText)),
+      lblTime(SkinLabel(this, QStringLiteral("lblTime"), QRect(8, 54, 150, 20), 15, true, BrightText))
 {
     lblDuration->setText(QStringLiteral("00:00:00"));
     Caption(this, QStringLiteral("lblTimeCaption"), QRect(8, 42, 150, 14), QStringLiteral("System Time"));

@@ -13,8 +13,8 @@ using namespace MainParts;
 
 TotalsPanel::TotalsPanel(MeterModel& model, QWidget* parent)
     : DisplayPanel(parent, QStringLiteral("pnlTotals"), QStringLiteral("Total Download")), Model(model),
-      lblTotalRx(SkinFigureLabel(this, QStringLiteral("lblTotalRx"), QRect(8, 17, 120, 20), 15, true, Qt::white)),
-      lblTotalTx(SkinFigureLabel(this, QStringLiteral("lblTotalTx"), QRect(8, 54, 120, 20), 15, true, Qt::white))
+      lblTotalRx(SkinLabel(this, QStringLiteral("lblTotalRx"), QRect(8, 17, 120, 20), 15, true, Qt::white)),
+      lblTotalTx(SkinLabel(this, QStringLiteral("lblTotalTx"), QRect(8, 54, 120, 20), 15, true, Qt::white))
 {
     Caption(this, QStringLiteral("lblTotalTxCaption"), QRect(8, 41, 120, 14), QStringLiteral("Total Upload"));
     QPushButton* btnResetTotalRx =

@@ -64,6 +64,7 @@ void TestFigureLabel::SamePixelsAsPlainLabel_data()
                                   << left << time;
     QTest::newRow("mnemonic") << QString() << "1&2" << 15 << true << left << time;
     QTest::newRow("empty") << "12:00:00" << QString() << 15 << true << left << time;
+    QTest::newRow("rich text") << "12:00:00" << "<b>12</b>:00" << 15 << false << left << time;
 }
 
 // Whatever the label showed before, each text gets the pixels a plain label would give it.

@@ -15,13 +15,14 @@ constexpr int Records = 100000;
 void FillHistory(RecordList& list)
 {
     for (int i = 0; i < Records; ++i) {
-        TAccessLog& record = list.CreateRecord();
-        record.SetStartTime(46100.0 - (Records - i) / 24.0);
-        record.SetEndTime(46100.0 - (Records - i - 1) / 24.0);
-        record.SetBytesSent(1000 * i);
-        record.SetBytesReceived(5000 * i);
-        record.SetLocalIP(QStringLiteral("192.168.1.20"));
-        record.SetRemoteIP(QStringLiteral("203.0.113.5"));
+        list.ChangeRecord(list.CreateRecord(), [i](TAccessLog& record) {
+            record.SetStartTime(46100.0 - (Records - i) / 24.0);
+            record.SetEndTime(46100.0 - (Records - i - 1) / 24.0);
+            record.SetBytesSent(1000 * i);
+            record.SetBytesReceived(5000 * i);
+            record.SetLocalIP(QStringLiteral("192.168.1.20"));
+            record.SetRemoteIP(QStringLiteral("203.0.113.5"));
+        });
     }
 }
 

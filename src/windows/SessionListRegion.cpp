@@ -93,7 +93,7 @@ void SessionListRegion::btnDeleteClick()
     if (selected.isEmpty())
         return;
     const int row = selected.first().row();
-    const TAccessLog* record = Model.Records().RecordAt(row);
+    const std::optional<const TAccessLog> record = Model.Records().RecordAt(row);
     if (!record || !Env.AskYesNo(window(), SessionRecorder::DeleteQuestion(*record)))
         return;
     try {

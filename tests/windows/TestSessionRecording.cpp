@@ -6,13 +6,13 @@
 #include "Main.h"
 #include "WindowDriver.h"
 
+#include <QAbstractItemView>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTreeView>
 
 #include <memory>
 #include <optional>
@@ -72,7 +72,7 @@ qint64 FileSize(const QString& path)
 
 QAbstractItemModel* SessionList(const TfmMain& window)
 {
-    return window.findChild<QTreeView*>(QStringLiteral("lvLog"))->model();
+    return window.findChild<QAbstractItemView*>(QStringLiteral("lvLog"))->model();
 }
 
 QStringList Row(const TfmMain& window, int index)
@@ -283,7 +283,7 @@ void TestSessionRecording::DeleteRows()
     RunSeconds(*window, env, 1);
     QCOMPARE(RowCount(*window), 3);
 
-    auto* list = window->findChild<QTreeView*>(QStringLiteral("lvLog"));
+    auto* list = window->findChild<QAbstractItemView*>(QStringLiteral("lvLog"));
     if (row >= 0)
         list->selectionModel()->select(list->model()->index(row, 0),
                                        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
@@ -445,7 +445,7 @@ void TestSessionRecording::FailedDeleteChangesNothing()
     }
     const QString path = env.DataFolder() + RecordList::FileName;
     auto window = Started(env);
-    auto* list = window->findChild<QTreeView*>(QStringLiteral("lvLog"));
+    auto* list = window->findChild<QAbstractItemView*>(QStringLiteral("lvLog"));
     list->selectionModel()->select(list->model()->index(0, 0),
                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     env.Answers = {true};

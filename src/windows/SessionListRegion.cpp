@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTableView>
 
 #include <array>
@@ -133,9 +134,12 @@ void SessionListRegion::FillSessionList()
     SessionRows.Fill();
     // Every row is one line of text, as high as the delegate makes the first (the table's own
     // size hint is not public; the base one asks the delegate alone). The header's minimum, made
-    // for header captions, would make the rows higher.
+    // for header captions, would make the rows higher. The header tells the table of each row
+    // it resizes, and the table queues each for an update, a long history's worth after the
+    // first fill; the fill has the table lay itself out anew in any case.
     if (SessionRows.rowCount() > 0) {
         const int rowHeight = lvLog->QAbstractItemView::sizeHintForRow(0);
+        const QSignalBlocker quiet(lvLog->verticalHeader());
         lvLog->verticalHeader()->setMinimumSectionSize(rowHeight);
         lvLog->verticalHeader()->setDefaultSectionSize(rowHeight);
     }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "LogFile.h"
 
+#include "LargeBlock.h"
 #include "SafeWrite.h"
 
 #include <QDir>
@@ -216,6 +217,7 @@ QString RecordList::LoadLog()
     // is left out.
     const qint64 wholeRecords = size / TAccessLog::Size;
     Records.reserve(size_t(wholeRecords) + 1);
+    PrepareLargeBlock(Records.data(), Records.capacity() * sizeof(TAccessLog));
     Records.resize(size_t(wholeRecords));
     char* const storage = reinterpret_cast<char*>(Records.data());
     const qint64 wanted = wholeRecords * TAccessLog::Size;

@@ -204,9 +204,10 @@ void TestLogFile::WholeRecordsOnly_data()
     QTest::newRow("partial record only") << LogBytes({}, 103) << 0 << 104;
     QTest::newRow("three records") << LogBytes({10, 11, 12}) << 3 << 416;
     QTest::newRow("three records and a partial") << LogBytes({10, 11, 12}, 38) << 3 << 416;
-    QList<qint32> manyIds(10000);
+    // Over 3 MB: the load readies whole large pages of the list for the read.
+    QList<qint32> manyIds(30000);
     std::iota(manyIds.begin(), manyIds.end(), 0);
-    QTest::newRow("ten thousand records and a partial") << LogBytes(manyIds, 103) << 10000 << 10001 * 104;
+    QTest::newRow("thirty thousand records and a partial") << LogBytes(manyIds, 103) << 30000 << 30001 * 104;
 }
 
 void TestLogFile::WholeRecordsOnly()

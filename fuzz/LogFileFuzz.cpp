@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (list.RecordCount() != whole / TAccessLog::Size)
         std::abort();
     for (int i = 0; i < list.RecordCount(); ++i) {
-        const TAccessLog& record = *list.RecordAt(i);
+        const TAccessLog record = *list.RecordAt(i);
         if (std::memcmp(record.Data().data(), input.constData() + i * TAccessLog::Size, TAccessLog::Size) != 0)
             std::abort();
         volatile double times[] = {record.StartTime(), record.EndTime()};
@@ -48,11 +48,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     // Writing a text read back stores whole characters only, so the stored text is its prefix.
     for (int i = 0; i < list.RecordCount(); ++i) {
-        TAccessLog& record = *list.RecordAt(i);
-        const QString text = record.RemoteIP() + record.LocalIP();
-        record.SetLocalIP(text);
-        if (quint8(record.Data()[48]) > TAccessLog::ShortStringLength || !text.startsWith(record.LocalIP()))
-            std::abort();
+        list.ChangeRecord(i, [](TAccessLog& record) {
+            const QString text = record.RemoteIP() + record.LocalIP();
+            record.SetLocalIP(text);
+            if (quint8(record.Data()[48]) > TAccessLog::ShortStringLength || !text.startsWith(record.LocalIP()))
+                std::abort();
+        });
     }
     return 0;
 }

@@ -104,7 +104,7 @@ double TransferQuota::QuotaUsed(const RecordList& records, const QString& period
     // Unsigned, so corrupt counts wrap instead of overflowing.
     quint64 sum = 0;
     for (int i = 0; i < records.RecordCount(); ++i) {
-        const TAccessLog* record = records.RecordAt(i);
+        const std::optional<const TAccessLog> record = records.RecordAt(i);
         // The whole part of a date-time value is its day, also before day zero.
         const double day = std::trunc(record->StartTime()) - origin;
         if (day >= 0 && day < dayCount && inPeriod[size_t(day)])

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "LogFile.h"
 
+#include "LargeBlock.h"
 #include "SafeWrite.h"
 
 #include <QDir>
@@ -20,9 +21,6 @@ constexpr int BytesSentOffset = 32;
 constexpr int BytesReceivedOffset = 40;
 constexpr int LocalIPOffset = 48;
 constexpr int RemoteIPOffset = 64;
-
-// Records read per block while loading: a 100,000-record log takes 25 reads.
-constexpr qint64 LoadBlockRecords = 4096;
 
 template <typename T> T ReadField(const TAccessLog::Bytes& record, int offset)
 {
@@ -142,43 +140,49 @@ void TAccessLog::SetRemoteIP(const QString& text)
 
 RecordList::RecordList(const QString& dataFolder) : Path(dataFolder + FileName) {}
 
-TAccessLog* RecordList::RecordAt(int index) const
+std::optional<const TAccessLog> RecordList::RecordAt(int index) const
 {
     if (index < 0 || index >= RecordCount())
-        return nullptr;
-    return Records[size_t(index)].get();
+        return std::nullopt;
+    return Records[size_t(index)];
 }
 
-TAccessLog* RecordList::Newest() const
+std::optional<const TAccessLog> RecordList::Newest() const
 {
-    return Records.empty() ? nullptr : Records.back().get();
+    return RecordAt(RecordCount() - 1);
 }
 
-TAccessLog& RecordList::CreateRecord()
+void RecordList::ChangeRecord(int index, const std::function<void(TAccessLog&)>& change)
 {
-    auto record = std::make_unique<TAccessLog>();
-    record->SetId(NextRecordId++);
-    return *Records.emplace_back(std::move(record));
+    if (index >= 0 && index < RecordCount())
+        change(Records[size_t(index)]);
+}
+
+int RecordList::CreateRecord()
+{
+    Records.emplace_back().SetId(NextRecordId++);
+    return RecordCount() - 1;
 }
 
 void RecordList::ClearRecords()
 {
     Records.clear();
+    WrittenCount = 0;
 }
 
-void RecordList::StartRecord(TAccessLog& record, double now)
+void RecordList::StartRecord(int index, double now)
 {
-    record.SetStartTime(now);
-    AppendRecord(record);
+    ChangeRecord(index, [now](TAccessLog& record) { record.SetStartTime(now); });
+    AppendRecord(index);
 }
 
-bool RecordList::FinishRecord(TAccessLog& record, double now, QString* error)
+bool RecordList::FinishRecord(int index, double now, QString* error)
 {
-    record.SetEndTime(now);
-    if (record.FileIndex >= 0)
-        return RewriteLastRecord(record, error);
+    ChangeRecord(index, [now](TAccessLog& record) { record.SetEndTime(now); });
+    if (index < WrittenCount)
+        return RewriteLastRecord(index, error);
     try {
-        AppendRecord(record);
+        AppendRecord(index);
     } catch (const LogFileError& failure) {
         if (error)
             *error = QString::fromLocal8Bit(failure.what());
@@ -189,14 +193,12 @@ bool RecordList::FinishRecord(TAccessLog& record, double now, QString* error)
 
 void RecordList::TouchNewest(double now)
 {
-    if (TAccessLog* newest = Newest())
-        newest->SetEndTime(now);
+    ChangeRecord(RecordCount() - 1, [now](TAccessLog& record) { record.SetEndTime(now); });
 }
 
 bool RecordList::FinishNewest(double now, QString* error)
 {
-    TAccessLog* newest = Newest();
-    return !newest || FinishRecord(*newest, now, error);
+    return Records.empty() || FinishRecord(RecordCount() - 1, now, error);
 }
 
 QString RecordList::LoadLog()
@@ -205,31 +207,29 @@ QString RecordList::LoadLog()
     if (!file.exists())
         return {};
     ClearRecords();
-    if (file.size() > MaxFileSize)
+    const qint64 size = file.size();
+    if (size > MaxFileSize)
         return MoveAside();
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         throw Error(file);
 
-    // Large blocks keep a long history quick to load; a partial record carries over to the
-    // next block, and one left at the end of the file is ignored.
-    QByteArray block(LoadBlockRecords * TAccessLog::Size, Qt::Uninitialized);
+    // Straight into the list, in one read where the system allows; a partial record at the end
+    // is left out.
+    const qint64 wholeRecords = size / TAccessLog::Size;
+    Records.reserve(size_t(wholeRecords) + 1);
+    PrepareLargeBlock(Records.data(), Records.capacity() * sizeof(TAccessLog));
+    Records.resize(size_t(wholeRecords));
+    char* const storage = reinterpret_cast<char*>(Records.data());
+    const qint64 wanted = wholeRecords * TAccessLog::Size;
     qint64 filled = 0;
-    for (;;) {
-        const qint64 read = file.read(block.data() + filled, block.size() - filled);
-        if (read < 0)
-            throw Error(file);
-        if (read == 0)
-            break;
+    qint64 read = 0;
+    while (filled < wanted && (read = file.read(storage + filled, wanted - filled)) > 0)
         filled += read;
-        const qint64 whole = filled / TAccessLog::Size * TAccessLog::Size;
-        for (qint64 offset = 0; offset < whole; offset += TAccessLog::Size) {
-            TAccessLog& record = CreateRecord();
-            std::memcpy(record.Record.data(), block.constData() + offset, TAccessLog::Size);
-            record.FileIndex = RecordCount() - 1;
-        }
-        filled -= whole;
-        std::memmove(block.data(), block.constData() + whole, size_t(filled));
-    }
+    Records.resize(size_t(filled / TAccessLog::Size));
+    WrittenCount = RecordCount();
+    NextRecordId += WrittenCount;
+    if (read < 0)
+        throw Error(file);
     return {};
 }
 
@@ -245,39 +245,44 @@ QString RecordList::MoveAside()
     return aside;
 }
 
-void RecordList::AppendRecord(const TAccessLog& record)
+void RecordList::AppendRecord(int index)
 {
-    // Records before this one that never reached the file go first, so the file keeps the
-    // list's order.
-    const auto first = std::find_if(Records.begin(), Records.end(), [](const auto& r) { return r->FileIndex < 0; });
-    const auto last = std::find_if(first, Records.end(), [&](const auto& r) { return r.get() == &record; });
-    if (last == Records.end())
+    if (index < WrittenCount || index >= RecordCount())
         return;
-
     QFile file(Path);
     if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
         throw Error(file);
-    for (auto it = first; it != last + 1; ++it) {
-        const qint64 boundary = file.size() / TAccessLog::Size * TAccessLog::Size;
-        if (!file.seek(boundary))
+    const qint64 boundary = file.size() / TAccessLog::Size * TAccessLog::Size;
+    if (boundary < qint64(WrittenCount) * TAccessLog::Size) {
+        file.close();
+        RewriteLog();
+        return;
+    }
+    if (boundary > qint64(WrittenCount) * TAccessLog::Size)
+        throw Error(QStringLiteral("%1: the file holds sessions that were not read, so no session is added to it")
+                        .arg(QDir::toNativeSeparators(Path)));
+    // Records before this one that never reached the file go first, so the file keeps the
+    // list's order.
+    for (; WrittenCount <= index; ++WrittenCount) {
+        const qint64 place = qint64(WrittenCount) * TAccessLog::Size;
+        if (!file.seek(place))
             throw Error(file);
-        if (!WriteAll(file, QByteArrayView((*it)->Record.data(), TAccessLog::Size))) {
+        if (!WriteAll(file, RecordBytes(WrittenCount, WrittenCount + 1))) {
             const LogFileError error = Error(file);
             // Part of a record would be read as the start of the next one.
-            file.resize(boundary);
+            file.resize(place);
             throw error;
         }
-        (*it)->FileIndex = boundary / TAccessLog::Size;
     }
 }
 
-bool RecordList::RewriteLastRecord(const TAccessLog& record, QString* error)
+bool RecordList::RewriteLastRecord(int index, QString* error)
 {
     QFile file(Path);
-    const qint64 place = record.FileIndex * TAccessLog::Size;
+    const qint64 place = qint64(index) * TAccessLog::Size;
     const bool written = file.open(QIODevice::ReadWrite | QIODevice::Unbuffered) &&
-                         (record.FileIndex < 0 || file.size() < place + TAccessLog::Size ||
-                          (file.seek(place) && WriteAll(file, QByteArrayView(record.Record.data(), TAccessLog::Size))));
+                         (index < 0 || index >= WrittenCount || file.size() < place + TAccessLog::Size ||
+                          (file.seek(place) && WriteAll(file, RecordBytes(index, index + 1))));
     if (!written && error)
         *error = FileErrorText(file);
     return written;
@@ -285,40 +290,41 @@ bool RecordList::RewriteLastRecord(const TAccessLog& record, QString* error)
 
 void RecordList::RewriteLog()
 {
-    WriteRecordsExcept(nullptr);
+    WriteWholeLog(RecordBytes(0, RecordCount()));
+    WrittenCount = RecordCount();
 }
 
-void RecordList::DeleteRecord(const TAccessLog* record)
+void RecordList::DeleteRecord(int index)
 {
-    const auto it = std::find_if(Records.begin(), Records.end(), [record](const auto& r) { return r.get() == record; });
-    if (it == Records.end())
+    if (index < 0 || index >= RecordCount())
         return;
-    WriteRecordsExcept(record);
-    Records.erase(it);
+    QByteArray contents;
+    contents.reserve(qsizetype(RecordCount() - 1) * TAccessLog::Size);
+    contents.append(RecordBytes(0, index));
+    contents.append(RecordBytes(index + 1, RecordCount()));
+    WriteWholeLog(contents);
+    Records.erase(Records.begin() + index);
+    WrittenCount = RecordCount();
 }
 
-void RecordList::WriteRecordsExcept(const TAccessLog* leftOut)
+QByteArrayView RecordList::RecordBytes(int first, int last) const
 {
-    QByteArray contents;
-    contents.reserve(qsizetype(Records.size()) * TAccessLog::Size);
-    for (const auto& record : Records) {
-        if (record.get() != leftOut)
-            contents.append(record->Record.data(), TAccessLog::Size);
-    }
+    return QByteArrayView(reinterpret_cast<const char*>(Records.data() + first),
+                          qsizetype(last - first) * TAccessLog::Size);
+}
+
+void RecordList::WriteWholeLog(QByteArrayView contents)
+{
     QString error;
     if (!WriteWholeFile(Path, contents, &error))
         throw Error(error);
-    qint64 index = 0;
-    for (const auto& record : Records)
-        record->FileIndex = record.get() == leftOut ? -1 : index++;
 }
 
 bool RecordList::DeleteLogFile(QString* error)
 {
     QFile file(Path);
     if (!file.exists() || file.remove()) {
-        for (const auto& record : Records)
-            record->FileIndex = -1;
+        WrittenCount = 0;
         return true;
     }
     if (error)

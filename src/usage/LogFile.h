@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QtGlobal>
 
 #include <array>
-#include <memory>
+#include <functional>
+#include <optional>
 #include <stdexcept>
+#include <type_traits>
 #include <vector>
 
 // An input/output error of the session log, with the system's text.
@@ -46,17 +49,19 @@ public:
     const Bytes& Data() const { return Record; }
 
 private:
-    friend class RecordList;
     Bytes Record{};
-    // The record's place in the file, counted in records; -1 until it has reached the file.
-    qint64 FileIndex = -1;
 };
 
-// The session log "atblogn.log" and every record of it in memory, oldest first. The newest
-// record is the session in progress. Each record knows its place in the file and is only ever
-// written there; a record that could not be appended stays in the list and is appended at the
-// next write, so a failed write never lands on an earlier session's bytes. The file is opened
-// and closed within each operation.
+// The log is read straight into the list's storage, one record after the other.
+static_assert(sizeof(TAccessLog) == TAccessLog::Size && std::is_trivially_copyable_v<TAccessLog>);
+
+// The session log "atblogn.log" and every record of it in memory, oldest first, side by side in
+// one block. The newest record is the session in progress. Records reach the file in the list's
+// order, each at its own place (its index), so those that have reached it are always the
+// list's first ones; a record that could not be appended stays in the list and is appended at
+// the next write, so a failed write never lands on an earlier session's bytes. The list moves
+// its records when it grows, so it hands out copies and takes indexes, never pointers. The file
+// is opened and closed within each operation.
 class RecordList {
 public:
     static inline const QString FileName = QStringLiteral("atblogn.log");
@@ -68,53 +73,66 @@ public:
 
     QString FilePath() const { return Path; }
     int RecordCount() const { return int(Records.size()); }
-    // None for an index outside 0 .. RecordCount - 1.
-    TAccessLog* RecordAt(int index) const;
-    TAccessLog* Newest() const;
+    // A copy of the record; none for an index outside 0 .. RecordCount - 1. Const, so that a
+    // change meant for the list cannot go to the copy: changes go through ChangeRecord.
+    std::optional<const TAccessLog> RecordAt(int index) const;
+    std::optional<const TAccessLog> Newest() const;
+    // Changes a record in memory only; nothing for an index outside the list. The record is
+    // lent for the call alone.
+    void ChangeRecord(int index, const std::function<void(TAccessLog&)>& change);
 
-    // A zero-filled record taking the run's next Id, appended to the list.
-    TAccessLog& CreateRecord();
+    // Appends a zero-filled record taking the run's next Id; returns its index.
+    int CreateRecord();
     // Frees every record; the Ids go on counting.
     void ClearRecords();
 
     // StartTime = now, then the record is appended to the file. Throws LogFileError; the record
     // then waits for the next write.
-    void StartRecord(TAccessLog& record, double now);
+    void StartRecord(int index, double now);
     // EndTime = now, then the record is written at its place in the file, or appended when it
     // has not reached the file yet. False with the reason when the file could not be written.
-    bool FinishRecord(TAccessLog& record, double now, QString* error = nullptr);
+    bool FinishRecord(int index, double now, QString* error = nullptr);
     // The newest record's EndTime = now, in memory only.
     void TouchNewest(double now);
     // FinishRecord on the newest record, if any.
     bool FinishNewest(double now, QString* error = nullptr);
 
-    // Replaces the list with the file's whole records; a missing file leaves the list as it is.
-    // A file larger than MaxFileSize is renamed aside whole, as "atblogn.log.bad" (".bad.1",
-    // ".bad.2", ... when taken), the list is emptied and the new name returned; otherwise the
-    // result is empty. Throws LogFileError; records read before the error stay.
+    // Replaces the list with the file's whole records, with room for one more (the session
+    // start-up opens); a missing file leaves the list as it is. A file larger than MaxFileSize
+    // is renamed aside whole, as "atblogn.log.bad" (".bad.1", ".bad.2", ... when taken), the
+    // list is emptied and the new name returned; otherwise the result is empty. Throws
+    // LogFileError; records read before the error stay.
     QString LoadLog();
-    // Appends every record up to and including this one that has not reached the file yet, each
-    // at the last whole-record boundary, over any partial record. A failed write is cut back to
-    // that boundary and throws LogFileError.
-    void AppendRecord(const TAccessLog& record);
+    // Appends every record up to and including this one that has not reached the file yet, at
+    // the last whole-record boundary, over any partial record. A failed write is cut back to
+    // that boundary and throws LogFileError. When the file has lost records that had reached
+    // it (deleted or cut short meanwhile), the whole log is written anew; when it holds records
+    // the list does not (a load that failed part-way), nothing is written and LogFileError
+    // thrown, as a record appended there would not be at its own place.
+    void AppendRecord(int index);
     // Writes a record that has reached the file over its own place. Nothing is written when the
     // file no longer reaches that place (it was deleted meanwhile). False with the reason when
     // the write fails.
-    bool RewriteLastRecord(const TAccessLog& record, QString* error = nullptr);
+    bool RewriteLastRecord(int index, QString* error = nullptr);
     // Writes every record anew, through a temporary file renamed over the old one: on failure
     // the old file stays whole. Throws LogFileError.
     void RewriteLog();
     // Rewrites the file without the record, then frees it; when the file cannot be written the
-    // record stays in the list and in the file. Throws LogFileError.
-    void DeleteRecord(const TAccessLog* record);
+    // record stays in the list and in the file. Nothing for an index outside the list. Throws
+    // LogFileError.
+    void DeleteRecord(int index);
     // Deletes the file; false with the reason when it exists and cannot be deleted.
     bool DeleteLogFile(QString* error = nullptr);
 
 private:
-    void WriteRecordsExcept(const TAccessLog* leftOut);
+    // The bytes of the records first .. last - 1, as the file stores them.
+    QByteArrayView RecordBytes(int first, int last) const;
+    void WriteWholeLog(QByteArrayView contents);
     QString MoveAside();
 
     QString Path;
-    std::vector<std::unique_ptr<TAccessLog>> Records;
+    std::vector<TAccessLog> Records;
+    // Records 0 .. WrittenCount - 1 have reached the file, each at its index.
+    int WrittenCount = 0;
     qint32 NextRecordId = 0;
 };

@@ -38,7 +38,7 @@ QVariant SessionListModel::data(const QModelIndex& index, int role) const
         return {};
     if (index.row() == Rows - 1)
         return NewestTexts.value(index.column());
-    const TAccessLog* record = Records.RecordAt(index.row());
+    const std::optional<const TAccessLog> record = Records.RecordAt(index.row());
     return record ? SessionRecorder::RowTexts(*record).value(index.column()) : QVariant();
 }
 

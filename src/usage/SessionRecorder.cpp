@@ -17,33 +17,37 @@ void SessionRecorder::StartSession(const QDateTime& now)
     Totals.ResetTotalRx();
     Totals.ResetTotalTx();
     CurrentTick = TickDeltas();
-    Current = &Records.CreateRecord();
-    Records.StartRecord(*Current, ToDateTimeValue(now));
+    Records.StartRecord(Records.CreateRecord(), ToDateTimeValue(now));
 }
 
 bool SessionRecorder::StopSession(const QDateTime& now, QString* error)
 {
-    if (!Current)
+    if (!IsLogging)
         return true;
-    Current->SetBytesReceived(Totals.SessionRx);
-    Current->SetBytesSent(Totals.SessionTx);
-    return Records.FinishRecord(*Current, ToDateTimeValue(now), error);
+    ChangeSession([this](TAccessLog& session) {
+        session.SetBytesReceived(Totals.SessionRx);
+        session.SetBytesSent(Totals.SessionTx);
+    });
+    return Records.FinishNewest(ToDateTimeValue(now), error);
 }
 
 SessionTick SessionRecorder::Tick(const QDateTime& now, const QString& localAddress, const QString& publicAddress,
                                   bool periodicWrite)
 {
     SessionTick result;
-    if (!Current)
+    const std::optional<const TAccessLog> session = Records.Newest();
+    if (!IsLogging || !session)
         return result;
     // A record that has not been through a tick yet (EndTime 0) never counts as another day.
-    if (Current->EndTime() != 0 && FromDateTimeValue(Current->EndTime()).date() != now.date())
+    if (session->EndTime() != 0 && FromDateTimeValue(session->EndTime()).date() != now.date())
         ChangeDay(now, result);
-    Current->SetBytesReceived(Totals.SessionRx);
-    Current->SetBytesSent(Totals.SessionTx);
-    Current->SetLocalIP(localAddress);
-    Current->SetRemoteIP(publicAddress);
-    result.Duration = Current->EndTime() - Current->StartTime();
+    ChangeSession([&](TAccessLog& record) {
+        record.SetBytesReceived(Totals.SessionRx);
+        record.SetBytesSent(Totals.SessionTx);
+        record.SetLocalIP(localAddress);
+        record.SetRemoteIP(publicAddress);
+        result.Duration = record.EndTime() - record.StartTime();
+    });
     const double nowValue = ToDateTimeValue(now);
     Records.TouchNewest(nowValue);
     if (periodicWrite) {
@@ -65,23 +69,25 @@ void SessionRecorder::ChangeDay(const QDateTime& now, SessionTick& result)
     }
 }
 
+void SessionRecorder::ChangeSession(const std::function<void(TAccessLog&)>& change)
+{
+    if (IsLogging)
+        Records.ChangeRecord(Records.RecordCount() - 1, change);
+}
+
 void SessionRecorder::ResetTimer(const QDateTime& now)
 {
-    if (Current)
-        Current->SetStartTime(ToDateTimeValue(now));
+    ChangeSession([&](TAccessLog& session) { session.SetStartTime(ToDateTimeValue(now)); });
 }
 
 void SessionRecorder::DeleteRecord(int index, const QDateTime& now)
 {
-    const TAccessLog* record = Records.RecordAt(index);
-    if (!record)
+    if (index < 0 || index >= Records.RecordCount())
         return;
-    const bool inProgress = record == Current;
-    Records.DeleteRecord(record);
-    if (inProgress) {
-        Current = nullptr;
+    const bool inProgress = IsLogging && index == Records.RecordCount() - 1;
+    Records.DeleteRecord(index);
+    if (inProgress)
         StartSession(now);
-    }
 }
 
 void SessionRecorder::Clear(const QDateTime& now)
@@ -89,7 +95,6 @@ void SessionRecorder::Clear(const QDateTime& now)
     QString error;
     if (!Records.DeleteLogFile(&error))
         throw LogFileError(error.toLocal8Bit().toStdString());
-    Current = nullptr;
     Records.ClearRecords();
     StartSession(now);
 }

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class RecordList;
 class RateStatistics;
 class TAccessLog;
@@ -29,7 +31,8 @@ struct SessionTick {
 
 // Keeps the record of the session in progress: a session opens at start-up, at the first tick
 // of each new calendar day and after the log is cleared, mirrors the totals and addresses every
-// tick, is written on the periodic-write tick and finished when the program ends.
+// tick, is written on the periodic-write tick and finished when the program ends. Each session
+// opens by appending its record, so while logging the session is the list's newest record.
 class SessionRecorder {
 public:
     SessionRecorder(RecordList& records, RateStatistics& totals, TickDeltas& tick);
@@ -50,7 +53,7 @@ public:
     void ResetTimer(const QDateTime& now);
 
     // Removes one record and rewrites the log. Deleting the session in progress opens a new
-    // session, so the recorder never writes through a freed record. Throws LogFileError; when
+    // session, so the newest record is always the session's. Throws LogFileError; when
     // the log cannot be rewritten nothing is removed.
     void DeleteRecord(int index, const QDateTime& now);
     // Deletes the file, frees every record and opens a new session. Throws LogFileError; when
@@ -58,7 +61,6 @@ public:
     void Clear(const QDateTime& now);
 
     bool Logging() const { return IsLogging; }
-    TAccessLog* CurrentRecord() const { return Current; }
 
     // The session list's texts for a record: date, time, duration, upload, download.
     static QStringList RowTexts(const TAccessLog& record);
@@ -68,10 +70,11 @@ public:
 private:
     // Closes the session and opens the next one at a change of the calendar day.
     void ChangeDay(const QDateTime& now, SessionTick& result);
+    // Changes the session's record in memory, when a session is open.
+    void ChangeSession(const std::function<void(TAccessLog&)>& change);
 
     RecordList& Records;
     RateStatistics& Totals;
     TickDeltas& CurrentTick;
-    TAccessLog* Current = nullptr;
     bool IsLogging = false;
 };

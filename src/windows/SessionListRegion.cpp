@@ -11,12 +11,57 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QTreeView>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QTableView>
 
 #include <array>
 #include <utility>
 
 using namespace MainParts;
+
+namespace {
+
+// The session list's table. A table keeps nothing per row and places rows by arithmetic, so a
+// long history opens at its end without every row being laid out first. Rows scroll one at a
+// time and stay whole at the top wherever the list stands: at its end a table would line the
+// last row up with the bottom and cut the top one, where the spare pixels belong under the
+// last row.
+class SessionTable : public QTableView {
+public:
+    using QTableView::QTableView;
+
+    void doItemsLayout() override
+    {
+        QTableView::doItemsLayout();
+        KeepTopRowWhole();
+    }
+
+protected:
+    void scrollContentsBy(int dx, int dy) override
+    {
+        QTableView::scrollContentsBy(dx, dy);
+        KeepTopRowWhole();
+    }
+
+    void updateGeometries() override
+    {
+        QTableView::updateGeometries();
+        KeepTopRowWhole();
+    }
+
+private:
+    // Scrolling by rows, the scroll bar's value is the top row.
+    void KeepTopRowWhole()
+    {
+        const int offset = verticalHeader()->offset();
+        verticalHeader()->setOffsetToSectionPosition(verticalScrollBar()->value());
+        if (verticalHeader()->offset() != offset)
+            viewport()->update();
+    }
+};
+
+} // namespace
 
 SessionListRegion::SessionListRegion(MeterModel& model, Environment& environment, std::function<bool()> pauseTick,
                                      std::function<void(bool)> resumeTick, QWidget* parent)
@@ -39,20 +84,23 @@ SessionListRegion::SessionListRegion(MeterModel& model, Environment& environment
         if (place.x() > 100)
             label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
-    lvLog = new QTreeView(panel);
+    lvLog = new SessionTable(panel);
     lvLog->setObjectName(QStringLiteral("lvLog"));
     lvLog->setGeometry(4, 19, 384, 114);
     lvLog->setModel(&SessionRows);
-    lvLog->setHeaderHidden(true);
-    lvLog->setRootIsDecorated(false);
+    lvLog->horizontalHeader()->hide();
+    lvLog->verticalHeader()->hide();
+    lvLog->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    lvLog->setShowGrid(false);
+    lvLog->setWordWrap(false);
+    lvLog->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     lvLog->setSelectionBehavior(QAbstractItemView::SelectRows);
     lvLog->setSelectionMode(QAbstractItemView::SingleSelection);
-    lvLog->setUniformRowHeights(true);
     lvLog->setFocusPolicy(Qt::NoFocus);
     lvLog->setStyleSheet(QStringLiteral(
-        "QTreeView { background: #1D1D1D; color: #D0D0D0; border: 1px solid #3C4148;"
+        "QTableView { background: #1D1D1D; color: #D0D0D0; border: 1px solid #3C4148;"
         " font-family: 'DejaVu Sans'; font-size: 10px; }"
-        "QTreeView::item:selected { background: #5E0000; color: #FFFFFF; }"
+        "QTableView::item:selected { background: #5E0000; color: #FFFFFF; }"
         "QScrollBar:vertical { background: #191919; width: 16px; margin: 0; border-left: 1px solid #2B2B2B; }"
         "QScrollBar::handle:vertical { background: #3C4148; min-height: 18px; margin: 2px 3px; border-radius: 3px; }"
         "QScrollBar::handle:vertical:hover { background: #5A5F66; }"
@@ -63,7 +111,7 @@ SessionListRegion::SessionListRegion(MeterModel& model, Environment& environment
     // row is highlighted across the whole list and the columns stay under their captions.
     lvLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     lvLog->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    lvLog->header()->setStretchLastSection(false);
+    lvLog->horizontalHeader()->setStretchLastSection(false);
     const std::array<int, SessionListModel::ColumnCount> widths{76, 72, 72, 72, 74};
     for (int column = 0; column < SessionListModel::ColumnCount; ++column)
         lvLog->setColumnWidth(column, widths[column]);
@@ -84,6 +132,17 @@ SessionListRegion::SessionListRegion(MeterModel& model, Environment& environment
 void SessionListRegion::FillSessionList()
 {
     SessionRows.Fill();
+    // Every row is one line of text, as high as the delegate makes the first (the table's own
+    // size hint is not public; the base one asks the delegate alone). The header's minimum, made
+    // for header captions, would make the rows higher. The header tells the table of each row
+    // it resizes, and the table queues each for an update, a long history's worth after the
+    // first fill; the fill has the table lay itself out anew in any case.
+    if (SessionRows.rowCount() > 0) {
+        const int rowHeight = lvLog->QAbstractItemView::sizeHintForRow(0);
+        const QSignalBlocker quiet(lvLog->verticalHeader());
+        lvLog->verticalHeader()->setMinimumSectionSize(rowHeight);
+        lvLog->verticalHeader()->setDefaultSectionSize(rowHeight);
+    }
     lvLog->scrollToBottom();
 }
 
@@ -93,7 +152,7 @@ void SessionListRegion::btnDeleteClick()
     if (selected.isEmpty())
         return;
     const int row = selected.first().row();
-    const TAccessLog* record = Model.Records().RecordAt(row);
+    const std::optional<const TAccessLog> record = Model.Records().RecordAt(row);
     if (!record || !Env.AskYesNo(window(), SessionRecorder::DeleteQuestion(*record)))
         return;
     try {

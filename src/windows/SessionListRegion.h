@@ -9,7 +9,7 @@
 
 class Environment;
 class MeterModel;
-class QTreeView;
+class QTableView;
 
 // The session list under its caption strip, with "Clear" and "Delete" and the link to the
 // product's site in the bar beneath it.
@@ -32,5 +32,5 @@ private:
     std::function<bool()> PauseTick;
     std::function<void(bool)> ResumeTick;
     SessionListModel SessionRows;
-    QTreeView* lvLog;
+    QTableView* lvLog;
 };

@@ -48,10 +48,11 @@ struct Fixture {
 
     void AddRecord(const QDateTime& start, qint64 received, qint64 sent = 0)
     {
-        TAccessLog& record = Records.CreateRecord();
-        record.SetStartTime(ToDateTimeValue(start));
-        record.SetBytesReceived(received);
-        record.SetBytesSent(sent);
+        Records.ChangeRecord(Records.CreateRecord(), [&](TAccessLog& record) {
+            record.SetStartTime(ToDateTimeValue(start));
+            record.SetBytesReceived(received);
+            record.SetBytesSent(sent);
+        });
     }
 
     void WriteQuotaFile(const QByteArray& text) const

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QtEndian>
 
+#include <numeric>
 #include <optional>
 
 namespace {
@@ -58,11 +59,28 @@ QByteArray Bytes(const TAccessLog& record)
     return QByteArray(record.Data().data(), Size);
 }
 
+// Every record of the list, as the file holds them when each is at its own place.
+QByteArray ListBytes(const RecordList& list)
+{
+    QByteArray bytes;
+    for (int i = 0; i < list.RecordCount(); ++i)
+        bytes += Bytes(*list.RecordAt(i));
+    return bytes;
+}
+
 enum class Operation { LoadLog, AppendRecord, RewriteLog, DeleteRecord };
+
+// The writes that a full disk can stop.
+enum class Write { Append, RewriteLast, RewriteLog, Delete };
+
+// What happens to the log file behind the list's back.
+enum class Change { Deleted, CutShort, Grown };
 
 } // namespace
 
 Q_DECLARE_METATYPE(Operation)
+Q_DECLARE_METATYPE(Write)
+Q_DECLARE_METATYPE(Change)
 
 class TestLogFile : public QObject {
     Q_OBJECT
@@ -81,6 +99,11 @@ private slots:
     void WrittenOnlyAtItsOwnPlace();
     void FailedAppendIsCutBackAndRetried();
     void FailedDeleteKeepsFileAndList();
+    void FailuresKeepWrittenRecordsFirst_data();
+    void FailuresKeepWrittenRecordsFirst();
+    void FileChangedBehindTheList_data();
+    void FileChangedBehindTheList();
+    void IndexesOutliveGrowth();
     void OversizedLogMovedAside_data();
     void OversizedLogMovedAside();
     void ReservedBytesSurviveRewriteLog();
@@ -117,7 +140,7 @@ void TestLogFile::ReadsEveryField()
     RecordList list(Folder());
     list.LoadLog();
     QCOMPARE(list.RecordCount(), 1);
-    const TAccessLog& record = *list.RecordAt(0);
+    const TAccessLog record = *list.RecordAt(0);
     QCOMPARE(record.Id(), 7);
     QCOMPARE(record.StartTime(), 45000.5);
     QCOMPARE(record.EndTime(), 45000.75);
@@ -130,13 +153,15 @@ void TestLogFile::ReadsEveryField()
 void TestLogFile::WritesEveryField()
 {
     RecordList list(Folder());
-    TAccessLog& record = list.CreateRecord();
-    record.SetId(7);
-    record.SetEndTime(45000.75);
-    record.SetBytesSent(5000000000);
-    record.SetBytesReceived(123456789012);
-    record.SetLocalIP(QStringLiteral("192.168.1.20"));
-    record.SetRemoteIP(QStringLiteral("203.0.113.5"));
+    const int record = list.CreateRecord();
+    list.ChangeRecord(record, [](TAccessLog& fields) {
+        fields.SetId(7);
+        fields.SetEndTime(45000.75);
+        fields.SetBytesSent(5000000000);
+        fields.SetBytesReceived(123456789012);
+        fields.SetLocalIP(QStringLiteral("192.168.1.20"));
+        fields.SetRemoteIP(QStringLiteral("203.0.113.5"));
+    });
     list.StartRecord(record, 45000.5);
     QCOMPARE(ReadFile(LogPath()), Layout);
 }
@@ -156,10 +181,10 @@ void TestLogFile::NeverUpdatedRecordLoads()
 void TestLogFile::FirstSessionRecord()
 {
     RecordList list(Folder());
-    TAccessLog& kept = list.CreateRecord();
+    const TAccessLog kept = *list.RecordAt(list.CreateRecord());
     list.LoadLog();
     QCOMPARE(list.RecordCount(), 1);
-    QCOMPARE(list.RecordAt(0), &kept);
+    QCOMPARE(Bytes(*list.RecordAt(0)), Bytes(kept));
     QVERIFY(!QFile::exists(LogPath()));
 
     list.ClearRecords();
@@ -179,6 +204,10 @@ void TestLogFile::WholeRecordsOnly_data()
     QTest::newRow("partial record only") << LogBytes({}, 103) << 0 << 104;
     QTest::newRow("three records") << LogBytes({10, 11, 12}) << 3 << 416;
     QTest::newRow("three records and a partial") << LogBytes({10, 11, 12}, 38) << 3 << 416;
+    // Over 3 MB: the load readies whole large pages of the list for the read.
+    QList<qint32> manyIds(30000);
+    std::iota(manyIds.begin(), manyIds.end(), 0);
+    QTest::newRow("thirty thousand records and a partial") << LogBytes(manyIds, 103) << 30000 << 30001 * 104;
 }
 
 void TestLogFile::WholeRecordsOnly()
@@ -194,12 +223,12 @@ void TestLogFile::WholeRecordsOnly()
     for (int i = 0; i < count; ++i)
         QCOMPARE(Bytes(*list.RecordAt(i)), file.mid(i * Size, Size));
 
-    TAccessLog& added = list.CreateRecord();
+    const int added = list.CreateRecord();
     list.StartRecord(added, 45001.0);
     const QByteArray after = ReadFile(LogPath());
     QCOMPARE(after.size(), sizeAfterAppend);
     QCOMPARE(after.first(count * Size), file.first(count * Size));
-    QCOMPARE(after.last(Size), Bytes(added));
+    QCOMPARE(after.last(Size), Bytes(*list.RecordAt(added)));
 }
 
 void TestLogFile::SessionUpdates()
@@ -209,20 +238,20 @@ void TestLogFile::SessionUpdates()
     list.FinishNewest(45000.6);
     QVERIFY(!QFile::exists(LogPath()));
 
-    TAccessLog& first = list.CreateRecord();
+    const int first = list.CreateRecord();
     list.StartRecord(first, 45000.5);
     list.FinishRecord(first, 45000.6);
-    TAccessLog& session = list.CreateRecord();
+    const int session = list.CreateRecord();
     list.StartRecord(session, 45000.7);
     const QByteArray started = ReadFile(LogPath());
 
     list.TouchNewest(45000.8);
-    QCOMPARE(session.EndTime(), 45000.8);
+    QCOMPARE(list.RecordAt(session)->EndTime(), 45000.8);
     QCOMPARE(ReadFile(LogPath()), started);
 
     list.FinishNewest(45000.9);
-    QCOMPARE(session.EndTime(), 45000.9);
-    QCOMPARE(ReadFile(LogPath()), Bytes(first) + Bytes(session));
+    QCOMPARE(list.RecordAt(session)->EndTime(), 45000.9);
+    QCOMPARE(ReadFile(LogPath()), Bytes(*list.RecordAt(first)) + Bytes(*list.RecordAt(session)));
 }
 
 void TestLogFile::WrittenOnlyAtItsOwnPlace_data()
@@ -251,15 +280,15 @@ void TestLogFile::WrittenOnlyAtItsOwnPlace()
     WriteFile(LogPath(), file);
     RecordList list(Folder());
     list.LoadLog();
-    TAccessLog& record = loaded ? *list.Newest() : list.CreateRecord();
+    const int record = loaded ? list.RecordCount() - 1 : list.CreateRecord();
     if (deleted)
         QVERIFY(QFile::remove(LogPath()));
-    record.SetBytesReceived(777);
+    list.ChangeRecord(record, [](TAccessLog& fields) { fields.SetBytesReceived(777); });
     QVERIFY(list.FinishRecord(record, 45000.75));
 
     QByteArray expected = deleted ? QByteArray() : file;
     if (writtenAt >= 0)
-        expected.replace(writtenAt, Size, Bytes(record));
+        expected.replace(writtenAt, Size, Bytes(*list.RecordAt(record)));
     QCOMPARE(ReadFile(LogPath()), expected);
 }
 
@@ -268,7 +297,7 @@ void TestLogFile::FailedAppendIsCutBackAndRetried()
     WriteFile(LogPath(), LogBytes({1, 2}));
     RecordList list(Folder());
     list.LoadLog();
-    TAccessLog& first = list.CreateRecord();
+    const int first = list.CreateRecord();
     {
         const FileSizeLimit full(2 * Size + 8);
         try {
@@ -284,12 +313,12 @@ void TestLogFile::FailedAppendIsCutBackAndRetried()
         QCOMPARE(ReadFile(LogPath()), LogBytes({1, 2})); // the earlier session stays as it was
     }
     // The next session waits behind the first that never reached the file, and both go in order.
-    TAccessLog& second = list.CreateRecord();
+    const int second = list.CreateRecord();
     list.StartRecord(second, 45002.0);
-    QCOMPARE(ReadFile(LogPath()), LogBytes({1, 2}) + Bytes(first) + Bytes(second));
-    first.SetBytesSent(99);
+    QCOMPARE(ReadFile(LogPath()), LogBytes({1, 2}) + Bytes(*list.RecordAt(first)) + Bytes(*list.RecordAt(second)));
+    list.ChangeRecord(first, [](TAccessLog& fields) { fields.SetBytesSent(99); });
     QVERIFY(list.FinishRecord(first, 45001.9));
-    QCOMPARE(ReadFile(LogPath()), LogBytes({1, 2}) + Bytes(first) + Bytes(second));
+    QCOMPARE(ReadFile(LogPath()), LogBytes({1, 2}) + Bytes(*list.RecordAt(first)) + Bytes(*list.RecordAt(second)));
 }
 
 void TestLogFile::FailedDeleteKeepsFileAndList()
@@ -301,18 +330,134 @@ void TestLogFile::FailedDeleteKeepsFileAndList()
     {
         // The new file would fit, but not beside the old one; a rename never needs room.
         const FileSizeLimit full(Size);
-        QVERIFY_THROWS_EXCEPTION(LogFileError, list.DeleteRecord(list.RecordAt(0)));
+        QVERIFY_THROWS_EXCEPTION(LogFileError, list.DeleteRecord(0));
     }
     QCOMPARE(list.RecordCount(), 3);
     QCOMPARE(ReadFile(LogPath()), file);
     QCOMPARE(QDir(Dir->path()).entryList(QDir::Files), QStringList{RecordList::FileName});
 
-    list.DeleteRecord(list.RecordAt(0));
+    list.DeleteRecord(0);
     QCOMPARE(ReadFile(LogPath()), LogBytes({2, 3}));
-    TAccessLog& next = list.CreateRecord();
+    const int next = list.CreateRecord();
     list.StartRecord(next, 45003.0);
-    QVERIFY(list.FinishRecord(*list.RecordAt(0), 45003.5)); // written at its new place, 0
-    QCOMPARE(ReadFile(LogPath()), Bytes(*list.RecordAt(0)) + LogBytes({3}) + Bytes(next));
+    QVERIFY(list.FinishRecord(0, 45003.5)); // written at its new place, 0
+    QCOMPARE(ReadFile(LogPath()), Bytes(*list.RecordAt(0)) + LogBytes({3}) + Bytes(*list.RecordAt(next)));
+}
+
+void TestLogFile::FailuresKeepWrittenRecordsFirst_data()
+{
+    QTest::addColumn<Write>("write");
+    QTest::addColumn<int>("loaded");   // records in the file at the start
+    QTest::addColumn<int>("pending");  // records created after the load, never written
+    QTest::addColumn<int>("limit");    // bytes a file may reach while the operation runs
+    QTest::addColumn<int>("appended"); // pending records that reached the file all the same
+
+    QTest::newRow("append of three, room for one") << Write::Append << 2 << 3 << 3 * Size + 8 << 1;
+    QTest::newRow("append, no room") << Write::Append << 2 << 1 << 2 * Size << 0;
+    QTest::newRow("rewrite of the last written record") << Write::RewriteLast << 2 << 0 << Size + 8 << 0;
+    QTest::newRow("whole log rewritten") << Write::RewriteLog << 2 << 1 << Size << 0;
+    QTest::newRow("record deleted") << Write::Delete << 3 << 1 << Size << 0;
+}
+
+void TestLogFile::FailuresKeepWrittenRecordsFirst()
+{
+    QFETCH(Write, write);
+    QFETCH(int, loaded);
+    QFETCH(int, pending);
+    QFETCH(int, limit);
+    QFETCH(int, appended);
+
+    const QByteArray file = LogBytes(QList<qint32>{1, 2, 3}.first(loaded));
+    WriteFile(LogPath(), file);
+    RecordList list(Folder());
+    list.LoadLog();
+    for (int i = 0; i < pending; ++i)
+        list.CreateRecord();
+    {
+        const FileSizeLimit full(limit);
+        switch (write) {
+        case Write::Append:
+            QVERIFY_THROWS_EXCEPTION(LogFileError, list.AppendRecord(list.RecordCount() - 1));
+            break;
+        case Write::RewriteLast:
+            QVERIFY(!list.FinishRecord(loaded - 1, 45001.0));
+            break;
+        case Write::RewriteLog:
+            QVERIFY_THROWS_EXCEPTION(LogFileError, list.RewriteLog());
+            break;
+        case Write::Delete:
+            QVERIFY_THROWS_EXCEPTION(LogFileError, list.DeleteRecord(0));
+            break;
+        }
+    }
+    QCOMPARE(list.RecordCount(), loaded + pending);
+    QCOMPARE(ReadFile(LogPath()), file + ListBytes(list).mid(loaded * Size, appended * Size));
+
+    // Once the file can be written again, each record goes to its own place exactly once: the
+    // written ones over themselves, the others appended in the list's order.
+    for (int i = 0; i < list.RecordCount(); ++i)
+        QVERIFY(list.FinishRecord(i, 45002.0));
+    QCOMPARE(ReadFile(LogPath()), ListBytes(list));
+}
+
+void TestLogFile::FileChangedBehindTheList_data()
+{
+    QTest::addColumn<Change>("change");
+    QTest::addColumn<bool>("appended"); // else the file is left as it was changed
+
+    // The list still shows every session, so the file is written anew with all of them.
+    QTest::newRow("deleted") << Change::Deleted << true;
+    QTest::newRow("cut short in a record") << Change::CutShort << true;
+    // As after a load that failed part-way: a record appended there would not be at its own
+    // place, and its next rewrite would land on a session the list does not know.
+    QTest::newRow("grown by a record") << Change::Grown << false;
+}
+
+void TestLogFile::FileChangedBehindTheList()
+{
+    QFETCH(Change, change);
+    QFETCH(bool, appended);
+
+    WriteFile(LogPath(), LogBytes({1, 2, 3}));
+    RecordList list(Folder());
+    list.LoadLog();
+    switch (change) {
+    case Change::Deleted:
+        QVERIFY(QFile::remove(LogPath()));
+        break;
+    case Change::CutShort:
+        QVERIFY(QFile::resize(LogPath(), Size + 50));
+        break;
+    case Change::Grown:
+        WriteFile(LogPath(), LogBytes({1, 2, 3, 4}));
+        break;
+    }
+    const QByteArray changed = ReadFile(LogPath());
+
+    const int session = list.CreateRecord();
+    if (appended) {
+        list.StartRecord(session, 45001.0);
+        QCOMPARE(ReadFile(LogPath()), ListBytes(list));
+    } else {
+        QVERIFY_THROWS_EXCEPTION(LogFileError, list.StartRecord(session, 45001.0));
+        QCOMPARE(ReadFile(LogPath()), changed);
+    }
+}
+
+void TestLogFile::IndexesOutliveGrowth()
+{
+    WriteFile(LogPath(), LogBytes({1, 2}));
+    RecordList list(Folder());
+    list.LoadLog();
+    const int session = list.CreateRecord();
+    // Far past the room the load left: the records move more than once.
+    for (int i = 0; i < 1000; ++i)
+        list.CreateRecord();
+    list.ChangeRecord(session, [](TAccessLog& record) { record.SetBytesReceived(777); });
+    QVERIFY(list.FinishRecord(session, 45001.0));
+    QCOMPARE(list.RecordAt(session)->Id(), 2);
+    QCOMPARE(list.RecordAt(session)->BytesReceived(), 777);
+    QCOMPARE(ReadFile(LogPath()), ListBytes(list).first(3 * Size));
 }
 
 void TestLogFile::OversizedLogMovedAside_data()
@@ -356,8 +501,8 @@ void TestLogFile::ReservedBytesSurviveRewriteLog()
     WriteFile(LogPath(), WithReserved(1) + WithReserved(2));
     RecordList list(Folder());
     list.LoadLog();
-    list.DeleteRecord(list.RecordAt(0));
-    list.RecordAt(0)->SetBytesSent(0);
+    list.DeleteRecord(0);
+    list.ChangeRecord(0, [](TAccessLog& fields) { fields.SetBytesSent(0); });
     list.CreateRecord();
     list.RewriteLog();
 
@@ -381,17 +526,17 @@ void TestLogFile::IdsAfterLoading()
     WriteFile(LogPath(), LogBytes({5, 3, 1}));
     RecordList list(Folder());
     list.LoadLog();
-    TAccessLog& added = list.CreateRecord();
-    QCOMPARE(added.Id(), 3);
+    QCOMPARE(list.RecordAt(list.CreateRecord())->Id(), 3);
     QCOMPARE(list.RecordAt(1)->Id(), 3);
 
-    QList<TAccessLog*> expected;
+    QList<QByteArray> expected;
     for (int i = 0; i < list.RecordCount(); ++i)
-        expected.append(list.RecordAt(i));
-    list.DeleteRecord(expected.takeAt(destroyed));
+        expected.append(Bytes(*list.RecordAt(i)));
+    list.DeleteRecord(destroyed);
+    expected.removeAt(destroyed);
     QCOMPARE(list.RecordCount(), expected.size());
     for (int i = 0; i < list.RecordCount(); ++i)
-        QCOMPARE(list.RecordAt(i), expected[i]);
+        QCOMPARE(Bytes(*list.RecordAt(i)), expected[i]);
 }
 
 void TestLogFile::IdsGoOnAfterClear()
@@ -402,9 +547,9 @@ void TestLogFile::IdsGoOnAfterClear()
     list.CreateRecord();
     list.ClearRecords();
     QCOMPARE(list.RecordCount(), 0);
-    QCOMPARE(list.Newest(), nullptr);
+    QVERIFY(!list.Newest());
     list.LoadLog();
-    QCOMPARE(list.CreateRecord().Id(), 7);
+    QCOMPARE(list.RecordAt(list.CreateRecord())->Id(), 7);
 }
 
 void TestLogFile::RecordAtOutsideList_data()
@@ -426,7 +571,7 @@ void TestLogFile::RecordAtOutsideList()
     RecordList list(Folder());
     for (int i = 0; i < count; ++i)
         list.CreateRecord();
-    QCOMPARE(list.RecordAt(index), nullptr);
+    QVERIFY(!list.RecordAt(index));
 }
 
 void TestLogFile::ShortStrings_data()
@@ -455,8 +600,7 @@ void TestLogFile::ShortStrings()
     QFETCH(QByteArray, field);
     QFETCH(QString, stored);
 
-    RecordList list(Folder());
-    TAccessLog& record = list.CreateRecord();
+    TAccessLog record;
     record.SetLocalIP(QStringLiteral("255.255.255.255"));
     record.SetRemoteIP(QStringLiteral("255.255.255.255"));
     record.SetLocalIP(text);
@@ -499,7 +643,7 @@ void TestLogFile::FileErrors()
     RecordList list(operation == Operation::LoadLog ? Folder() : blocker + u'/');
     if (operation == Operation::LoadLog)
         QVERIFY(QDir().mkdir(LogPath()));
-    TAccessLog& record = list.CreateRecord();
+    const int record = list.CreateRecord();
 
     try {
         switch (operation) {
@@ -513,7 +657,7 @@ void TestLogFile::FileErrors()
             list.RewriteLog();
             break;
         case Operation::DeleteRecord:
-            list.DeleteRecord(&record);
+            list.DeleteRecord(record);
             break;
         }
         QFAIL("no error raised");
@@ -526,7 +670,7 @@ void TestLogFile::FileErrors()
 void TestLogFile::FinishReportsItsFailure()
 {
     RecordList list(Folder());
-    TAccessLog& record = list.CreateRecord();
+    const int record = list.CreateRecord();
     list.StartRecord(record, 45000.5);
     QVERIFY(QFile::remove(LogPath()));
     QVERIFY(QDir().mkdir(LogPath())); // the file cannot be opened any more

@@ -25,11 +25,12 @@ void TestSessionListModel::ShowsTheListAsItStoodAtTheFill()
     RecordList records(folder.path() + u'/');
     const double start = ToDateTimeValue(QDateTime(QDate(2026, 3, 3), QTime(8, 30, 5)));
     for (int i = 0; i < 2; ++i) {
-        TAccessLog& record = records.CreateRecord();
-        record.SetStartTime(start + i);
-        record.SetEndTime(start + i + 1.5 / 24);
-        record.SetBytesSent(2048);
-        record.SetBytesReceived(1048577);
+        records.ChangeRecord(records.CreateRecord(), [&](TAccessLog& record) {
+            record.SetStartTime(start + i);
+            record.SetEndTime(start + i + 1.5 / 24);
+            record.SetBytesSent(2048);
+            record.SetBytesReceived(1048577);
+        });
     }
     SessionListModel model(records);
     QCOMPARE(model.rowCount(), 0);
@@ -47,7 +48,7 @@ void TestSessionListModel::ShowsTheListAsItStoodAtTheFill()
 
     // The session in progress changes every tick, but its row keeps the values of the fill,
     // and a record opened since shows only at the next fill.
-    records.Newest()->SetBytesSent(0);
+    records.ChangeRecord(records.RecordCount() - 1, [](TAccessLog& record) { record.SetBytesSent(0); });
     records.CreateRecord();
     QCOMPARE(model.rowCount(), 2);
     QCOMPARE(row(1).at(3), QStringLiteral("2.0 KB"));

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FakeEnvironment.h"
+#include "LogFile.h"
 #include "Main.h"
 #include "SkinArt.h"
+#include "TestFiles.h"
 #include "Ticker.h"
 #include "WindowDriver.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -16,7 +19,6 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
-#include <QTreeView>
 
 #include <memory>
 
@@ -55,6 +57,8 @@ private slots:
     void QuotaSwitchLooksDownWhileOn();
     void SessionListHighlightsTheWholeRow_data();
     void SessionListHighlightsTheWholeRow();
+    void SessionListOpensAtItsLastRow_data();
+    void SessionListOpensAtItsLastRow();
     void HandOverWhatReactsToTheMouse();
 };
 
@@ -674,7 +678,7 @@ void TestMain::SessionListHighlightsTheWholeRow()
     for (int run = 1; run < sessions; ++run)
         Started(env)->itemExitClick();
     auto window = Started(env);
-    auto* list = window->findChild<QTreeView*>(QStringLiteral("lvLog"));
+    auto* list = window->findChild<QAbstractItemView*>(QStringLiteral("lvLog"));
     const int row = sessions - 1;
     list->selectionModel()->select(list->model()->index(row, 0),
                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
@@ -691,6 +695,34 @@ void TestMain::SessionListHighlightsTheWholeRow()
     const QImage track = bar->grab().toImage();
     for (const QPoint point : {QPoint(2, 1), QPoint(8, track.height() / 2), QPoint(13, track.height() - 2)})
         QVERIFY2(track.pixelColor(point).lightness() < 0x50, qPrintable(track.pixelColor(point).name()));
+}
+
+void TestMain::SessionListOpensAtItsLastRow_data()
+{
+    QTest::addColumn<int>("earlier"); // sessions in the log before this run's
+
+    QTest::newRow("no earlier session") << 0;
+    QTest::newRow("one row more than the list shows") << 9;
+    QTest::newRow("a long history") << 20000;
+}
+
+void TestMain::SessionListOpensAtItsLastRow()
+{
+    QFETCH(int, earlier);
+
+    FakeEnvironment env;
+    WriteFile(env.DataFolder() + RecordList::FileName, QByteArray(qsizetype(earlier) * TAccessLog::Size, '\0'));
+    auto window = Started(env);
+    auto* list = window->findChild<QAbstractItemView*>(QStringLiteral("lvLog"));
+    QCOMPARE(list->model()->rowCount(), earlier + 1);
+    // The session in progress is in sight, whole, and nothing lies below it; rows are as high
+    // as their line of text needs, and the top one is whole, the spare pixels under the last.
+    QCOMPARE(list->verticalScrollBar()->value(), list->verticalScrollBar()->maximum());
+    const QRect newest = list->visualRect(list->model()->index(earlier, 0));
+    QCOMPARE(newest.height(), list->sizeHintForRow(earlier));
+    QVERIFY(list->viewport()->rect().contains(newest));
+    QVERIFY(!list->indexAt(newest.center() + QPoint(0, newest.height())).isValid());
+    QCOMPARE(list->visualRect(list->indexAt(QPoint(1, 0))).top(), 0);
 }
 
 void TestMain::HandOverWhatReactsToTheMouse()

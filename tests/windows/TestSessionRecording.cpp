@@ -6,13 +6,13 @@
 #include "Main.h"
 #include "WindowDriver.h"
 
+#include <QAbstractItemView>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTreeView>
 
 #include <memory>
 #include <optional>
@@ -72,7 +72,7 @@ qint64 FileSize(const QString& path)
 
 QAbstractItemModel* SessionList(const TfmMain& window)
 {
-    return window.findChild<QTreeView*>(QStringLiteral("lvLog"))->model();
+    return window.findChild<QAbstractItemView*>(QStringLiteral("lvLog"))->model();
 }
 
 QStringList Row(const TfmMain& window, int index)
@@ -104,7 +104,7 @@ void TestSessionRecording::FirstRunWritesOneEmptyRecord()
     QCOMPARE(FileSize(path), 104);
     const auto log = LoadedLog(env);
     QCOMPARE(log->RecordCount(), 1);
-    const TAccessLog& record = *log->RecordAt(0);
+    const TAccessLog record = *log->RecordAt(0);
     QCOMPARE(record.Id(), 0);
     QCOMPARE(FromDateTimeValue(record.StartTime()), env.Clock);
     QCOMPARE(record.EndTime(), 0.0);
@@ -143,7 +143,7 @@ void TestSessionRecording::PeriodicWriteTicks()
 
     const auto log = LoadedLog(env);
     QCOMPARE(log->RecordCount(), 1);
-    const TAccessLog& record = *log->RecordAt(0);
+    const TAccessLog record = *log->RecordAt(0);
     if (writtenAtTick == 0) {
         QCOMPARE(record.EndTime(), 0.0);
         QCOMPARE(record.BytesReceived(), 0);
@@ -165,7 +165,7 @@ void TestSessionRecording::ExitFinishesTheRecord()
     window->itemExitClick();
 
     const auto log = LoadedLog(env);
-    const TAccessLog& record = *log->RecordAt(0);
+    const TAccessLog record = *log->RecordAt(0);
     QCOMPARE(FromDateTimeValue(record.EndTime()), env.Clock);
     QCOMPARE(record.BytesReceived(), 9 * RxPerTick);
     QVERIFY(QFile::exists(env.DataFolder() + TransferQuota::FileName));
@@ -183,8 +183,8 @@ void TestSessionRecording::RunAcrossMidnightSplits()
 
     const auto log = LoadedLog(env);
     QCOMPARE(log->RecordCount(), 2);
-    const TAccessLog& first = *log->RecordAt(0);
-    const TAccessLog& second = *log->RecordAt(1);
+    const TAccessLog first = *log->RecordAt(0);
+    const TAccessLog second = *log->RecordAt(1);
     const QDateTime midnight(QDate(2027, 1, 1), QTime(0, 0));
     QCOMPARE(FromDateTimeValue(first.EndTime()), midnight);
     QCOMPARE(first.BytesReceived(), 9 * RxPerTick); // up to and including the first tick of the new day
@@ -283,7 +283,7 @@ void TestSessionRecording::DeleteRows()
     RunSeconds(*window, env, 1);
     QCOMPARE(RowCount(*window), 3);
 
-    auto* list = window->findChild<QTreeView*>(QStringLiteral("lvLog"));
+    auto* list = window->findChild<QAbstractItemView*>(QStringLiteral("lvLog"));
     if (row >= 0)
         list->selectionModel()->select(list->model()->index(row, 0),
                                        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
@@ -445,7 +445,7 @@ void TestSessionRecording::FailedDeleteChangesNothing()
     }
     const QString path = env.DataFolder() + RecordList::FileName;
     auto window = Started(env);
-    auto* list = window->findChild<QTreeView*>(QStringLiteral("lvLog"));
+    auto* list = window->findChild<QAbstractItemView*>(QStringLiteral("lvLog"));
     list->selectionModel()->select(list->model()->index(0, 0),
                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     env.Answers = {true};

@@ -258,13 +258,20 @@ double ToDateTimeValue(const QDateTime& local)
     return days < 0 ? days - fraction : days + fraction;
 }
 
-QDateTime FromDateTimeValue(double value)
+QDate DateOfDateTimeValue(double value)
 {
     // A corrupt value from a file must not overflow the day count.
     if (!std::isfinite(value) || std::abs(value) >= 0x1p62)
         return {};
-    const DayParts parts = SplitDays(value);
-    return QDateTime(DayZero().addDays(qint64(parts.Whole)), QTime::fromMSecsSinceStartOfDay(parts.Msecs));
+    return DayZero().addDays(qint64(SplitDays(value).Whole));
+}
+
+QDateTime FromDateTimeValue(double value)
+{
+    const QDate date = DateOfDateTimeValue(value);
+    if (!date.isValid())
+        return {};
+    return QDateTime(date, QTime::fromMSecsSinceStartOfDay(SplitDays(value).Msecs));
 }
 
 QString ShortDateFormat()

@@ -30,6 +30,8 @@ QString FormatFixed(double value, int decimals, int precision);
 // Date-time values as the session files store them: days since 30 December 1899, local time.
 double ToDateTimeValue(const QDateTime& local);
 QDateTime FromDateTimeValue(double value);
+// The calendar date of a date-time value, without the time zone lookup a QDateTime makes.
+QDate DateOfDateTimeValue(double value);
 
 // The user's short date (always with a four-digit year) and long time (with seconds, without
 // the time-zone name), from QLocale(). Every window and file uses these.

@@ -103,6 +103,8 @@ QLabel* SkinLabel(QWidget* parent, const QString& objectName, const QRect& geome
     auto* label = new FigureLabel(parent);
     label->setObjectName(objectName);
     label->setGeometry(geometry);
+    // A label of fixed size asks its parent for no new layout each time its text changes.
+    label->setFixedSize(geometry.size());
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(pixelSize);
     font.setBold(bold);

@@ -39,7 +39,7 @@ SessionTick SessionRecorder::Tick(const QDateTime& now, const QString& localAddr
     if (!IsLogging || !session)
         return result;
     // A record that has not been through a tick yet (EndTime 0) never counts as another day.
-    if (session->EndTime() != 0 && FromDateTimeValue(session->EndTime()).date() != now.date())
+    if (session->EndTime() != 0 && DateOfDateTimeValue(session->EndTime()) != now.date())
         ChangeDay(now, result);
     ChangeSession([&](TAccessLog& record) {
         record.SetBytesReceived(Totals.SessionRx);

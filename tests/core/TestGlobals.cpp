@@ -131,6 +131,7 @@ void TestGlobals::DateTimeValue()
     QFETCH(double, value);
     QCOMPARE(ToDateTimeValue(local), value);
     QCOMPARE(FromDateTimeValue(value), local);
+    QCOMPARE(DateOfDateTimeValue(value), local.date());
     QCOMPARE(ToDateTimeValue(local.toUTC()), value);
 }
 
@@ -138,8 +139,11 @@ void TestGlobals::DateTimeValueEdges()
 {
     // A time of day that rounds to midnight is the start of the next day.
     QCOMPARE(FromDateTimeValue(46203.99999999999), QDateTime(QDate(2026, 7, 1), QTime(0, 0)));
+    QCOMPARE(DateOfDateTimeValue(46203.99999999999), QDate(2026, 7, 1));
     QCOMPARE(FromDateTimeValue(NAN), QDateTime());
+    QCOMPARE(DateOfDateTimeValue(NAN), QDate());
     QCOMPARE(FromDateTimeValue(1e300), QDateTime());
+    QCOMPARE(DateOfDateTimeValue(1e300), QDate());
 }
 
 void TestGlobals::DateAndTimeFormats_data()

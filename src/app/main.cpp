@@ -170,6 +170,11 @@ int main(int argc, char* argv[])
     // Wayland lets no window place itself or stay on top; XWayland serves the xcb platform.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");
+    // A second's repaint is a few small figures. Handed over in shared memory, each costs a
+    // round trip to the X server to learn when the memory may be drawn into again, which wakes
+    // both of Qt's threads; sent over the socket it costs neither.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+        qputenv("QT_XCB_NO_MITSHM", "1");
 #endif
 
     TallybirdApplication app(argc, argv);

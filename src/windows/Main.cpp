@@ -79,7 +79,6 @@ TfmMain::~TfmMain()
 
 void TfmMain::CreateControls()
 {
-    setStyleSheet(ButtonStyle);
 
     QWidget* base = ColoredPanel(this, QRect(1, 0, 393, 566), BasePanelColor);
     CreateTopPanel(base);

@@ -12,6 +12,7 @@ QPushButton* Button(QWidget* parent, const QString& objectName, const QString& t
 {
     QPushButton* button = SkinButton(parent, objectName, text, geometry);
     button->setFocusPolicy(Qt::NoFocus);
+    button->setStyleSheet(ButtonStyle);
     return button;
 }
 

@@ -106,8 +106,15 @@ void TestSingleInstance::SecondStartActivatesTheFirst()
 {
     QTemporaryDir folder;
     SingleInstance first(folder.path());
+    // A crashed holder's socket is in the way: the new holder takes its place.
+    const QString socket = QDir::tempPath() + u'/' + first.ServerName();
+    WriteFile(socket, "left over");
     QCOMPARE(first.TryLock().Result, SingleInstance::Outcome::Acquired);
     QSignalSpy activated(&first, &SingleInstance::ActivationRequested);
+    // Only this user may ask the holder anything.
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+                                      QFile::WriteOther | QFile::ExeOther;
+    QCOMPARE(QFileInfo(socket).permissions() & others, QFile::Permissions());
 
     SingleInstance second(folder.path());
     QCOMPARE(second.TryLock().Result, SingleInstance::Outcome::Running);
@@ -119,10 +126,14 @@ void TestSingleInstance::SecondStartActivatesTheFirst()
 void TestSingleInstance::LockIsFreedWithItsHolder()
 {
     QTemporaryDir folder;
+    QString socket;
     {
         SingleInstance first(folder.path());
         QCOMPARE(first.TryLock().Result, SingleInstance::Outcome::Acquired);
+        socket = QDir::tempPath() + u'/' + first.ServerName();
+        QVERIFY(QFileInfo::exists(socket));
     }
+    QVERIFY(!QFileInfo::exists(socket));
     SingleInstance next(folder.path());
     QCOMPARE(next.TryLock().Result, SingleInstance::Outcome::Acquired);
     SingleInstance other(QTemporaryDir().path());

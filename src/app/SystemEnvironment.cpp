@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileDialog>
 #include <QStandardPaths>
 #include <QSystemTrayIcon>
 
@@ -102,6 +103,19 @@ bool SystemEnvironment::AskYesNo(QWidget* parent, const QString& text)
 void SystemEnvironment::ShowMessage(QWidget* parent, const QString& text)
 {
     SkinnedMessageBox(parent, QMessageBox::Information, text);
+}
+
+QString SystemEnvironment::AskSaveFileName(QWidget* parent, const QString& title, const QString& filter,
+                                           const QString& defaultSuffix)
+{
+    QFileDialog dialog(parent, title, QString(), filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setDefaultSuffix(defaultSuffix);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
 }
 
 void SystemEnvironment::OpenUrl(const QUrl& url)

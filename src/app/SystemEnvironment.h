@@ -39,6 +39,8 @@ public:
     QString ExecutablePath() const override;
     bool AskYesNo(QWidget* parent, const QString& text) override;
     void ShowMessage(QWidget* parent, const QString& text) override;
+    QString AskSaveFileName(QWidget* parent, const QString& title, const QString& filter,
+                            const QString& defaultSuffix) override;
     void OpenUrl(const QUrl& url) override;
     NotificationArea& Tray() override;
     bool IsOnline() override;

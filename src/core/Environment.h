@@ -47,6 +47,11 @@ public:
     virtual bool AskYesNo(QWidget* parent, const QString& text) = 0;
     // A message with a single OK.
     virtual void ShowMessage(QWidget* parent, const QString& text) = 0;
+    // A save dialog with one filter ("Excel .csv (*.csv)") that adds defaultSuffix to a name
+    // typed without one and does not ask before an existing file is chosen. Empty when the
+    // user cancels.
+    virtual QString AskSaveFileName(QWidget* parent, const QString& title, const QString& filter,
+                                    const QString& defaultSuffix) = 0;
     virtual void OpenUrl(const QUrl& url) = 0;
 
     virtual NotificationArea& Tray() = 0;

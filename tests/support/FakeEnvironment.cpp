@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FakeEnvironment.h"
 
+#include <QFileInfo>
+
 int FakeInterfaceTable::ReadInterfaceTable(std::vector<InterfaceRow>& rows)
 {
     ++ReadCount;
@@ -38,4 +40,16 @@ bool FakeEnvironment::AskYesNo(QWidget*, const QString& text)
 void FakeEnvironment::ShowMessage(QWidget*, const QString& text)
 {
     Messages << text;
+}
+
+QString FakeEnvironment::AskSaveFileName(QWidget*, const QString& title, const QString& filter,
+                                         const QString& defaultSuffix)
+{
+    SaveDialogs << title + QLatin1Char('|') + filter;
+    if (SaveAnswers.isEmpty())
+        return {};
+    QString name = SaveAnswers.takeFirst();
+    if (!name.isEmpty() && QFileInfo(name).suffix().isEmpty())
+        name += QLatin1Char('.') + defaultSuffix;
+    return name;
 }

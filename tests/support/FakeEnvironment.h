@@ -59,6 +59,10 @@ public:
     QString ExecutablePath() const override { return QStringLiteral("/opt/tallybird/bin/tallybird"); }
     bool AskYesNo(QWidget* parent, const QString& text) override;
     void ShowMessage(QWidget* parent, const QString& text) override;
+    // Takes the next of SaveAnswers (empty, a cancel, when none is left), with the suffix
+    // added to a name without one as the real dialog does.
+    QString AskSaveFileName(QWidget* parent, const QString& title, const QString& filter,
+                            const QString& defaultSuffix) override;
     void OpenUrl(const QUrl& url) override { OpenedUrls << url; }
     NotificationArea& Tray() override { return TrayArea; }
     bool IsOnline() override { return Online; }
@@ -77,4 +81,6 @@ public:
     QStringList Questions;
     QStringList Messages;
     QList<QUrl> OpenedUrls;
+    QStringList SaveAnswers;
+    QStringList SaveDialogs; // "title|filter" of each save dialog opened
 };

@@ -1,0 +1,89 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QtGlobal>
+
+#include <array>
+#include <vector>
+
+class RecordList;
+
+// The figures the reports show, taken from the session log. A record belongs to a day, week,
+// month or year by its StartTime alone; its whole bytes and duration count there. Sums
+// saturate at the ends of qint64 instead of wrapping, so a corrupt record cannot turn a total
+// negative.
+namespace UsageAggregation {
+
+enum class Period { Today, Week, Month, Year };
+inline constexpr std::array<Period, 4> Periods{Period::Today, Period::Week, Period::Month, Period::Year};
+
+struct PeriodSums {
+    qint64 Received = 0;
+    qint64 Sent = 0;
+    // EndTime - StartTime of the records with an EndTime, in days.
+    double DurationDays = 0;
+};
+
+// The four texts of a period: Download, Upload and Total by FormatBytes1, Duration by
+// FormatDuration.
+struct PeriodTotals {
+    QString Download;
+    QString Upload;
+    QString Total;
+    QString Duration;
+};
+
+PeriodTotals FormatPeriod(const PeriodSums& sums);
+
+// Whether a record started on `day` counts in the period around `today`.
+bool InPeriod(Period period, const QDate& day, const QDate& today);
+
+// One pass over the log.
+PeriodSums SumPeriod(const RecordList& records, Period period, const QDate& today);
+
+// One bar: its label, and the received and sent bytes in whole megabytes (truncated).
+struct ChartEntry {
+    QString Label;
+    QDate Date; // the day of a day's bar; the first of the month for a month's
+    qint64 ReceivedMB = 0;
+    qint64 SentMB = 0;
+};
+
+// The last seven active days, newest first, and the megabytes of those days' records, each
+// total turned into megabytes once after summing.
+struct RecentDaysFigures {
+    std::vector<ChartEntry> Days;
+    qint64 ReceivedMB = 0;
+    qint64 SentMB = 0;
+};
+
+RecentDaysFigures RecentDays(const RecordList& records);
+// Days 1 to the last active day of the month, the days between active ones at zero. Records
+// are taken in start order, also when the log is not (the clock was set back).
+std::vector<ChartEntry> MonthDays(const RecordList& records, int month, int year);
+// One entry per active month of the year, in calendar order, labelled "Jan" .. "Dec".
+std::vector<ChartEntry> YearMonths(const RecordList& records, int year);
+// The years that hold records, and currentYear, in ascending order.
+std::vector<int> ReportYears(const RecordList& records, int currentYear);
+
+// Bytes in whole megabytes, truncated toward zero.
+qint64 WholeMegabytes(qint64 bytes);
+
+// The four period sums, kept from tick to tick: the finished records are summed once, and the
+// newest record, the session in progress, is added afresh at each call. A new day or a change
+// to the log other than to its newest record (RecordList::Revision) makes a fresh sum. The
+// figures are always those four fresh passes would give.
+class LiveTotals {
+public:
+    std::array<PeriodSums, 4> Sums(const RecordList& records, const QDate& today);
+
+private:
+    std::array<PeriodSums, 4> Finished{};
+    QDate SummedDay;
+    quint64 SummedRevision = 0;
+    int SummedCount = -1;
+};
+
+} // namespace UsageAggregation

@@ -5,17 +5,25 @@
 #include <QStringList>
 
 class RecordList;
+class TAccessLog;
 
-// The main window's session list: one row per record, oldest first, as it stood when the list
-// was last filled. Rows are formed when the view asks for them, so a long history shows at
-// once; only the newest record, the session in progress, can change between fills, so its
-// texts are taken at the fill.
+// A session list: one row per record, oldest first, as it stood when the list was last
+// filled. Rows are formed when the view asks for them, so a long history shows at once; only
+// the newest record, the session in progress, can change between fills, so its texts are
+// taken at the fill.
 class SessionListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    static constexpr int ColumnCount = 5;
+    enum class Columns {
+        // The main window's: date, time, duration, upload, download.
+        Main,
+        // The reports window's: the main window's, then the local and the remote address.
+        Reports,
+    };
+    static constexpr int MainColumnCount = 5;
+    static constexpr int ReportsColumnCount = 7;
 
-    explicit SessionListModel(const RecordList& records, QObject* parent = nullptr);
+    explicit SessionListModel(const RecordList& records, Columns columns = Columns::Main, QObject* parent = nullptr);
 
     // Takes the list as it is now.
     void Fill();
@@ -26,7 +34,11 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
+    QStringList Texts(const TAccessLog& record) const;
+    bool RightAligned(int column) const;
+
     const RecordList& Records;
+    const Columns Shown;
     int Rows = 0;
     QStringList NewestTexts;
 };

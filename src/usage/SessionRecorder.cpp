@@ -107,6 +107,11 @@ QStringList SessionRecorder::RowTexts(const TAccessLog& record)
             FormatBytes1(record.BytesReceived())};
 }
 
+QStringList SessionRecorder::ReportRowTexts(const TAccessLog& record)
+{
+    return RowTexts(record) << record.LocalIP() << record.RemoteIP();
+}
+
 QString SessionRecorder::DeleteQuestion(const TAccessLog& record)
 {
     const QDateTime start = FromDateTimeValue(record.StartTime());

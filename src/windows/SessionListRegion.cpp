@@ -112,8 +112,8 @@ SessionListRegion::SessionListRegion(MeterModel& model, Environment& environment
     lvLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     lvLog->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     lvLog->horizontalHeader()->setStretchLastSection(false);
-    const std::array<int, SessionListModel::ColumnCount> widths{76, 72, 72, 72, 74};
-    for (int column = 0; column < SessionListModel::ColumnCount; ++column)
+    const std::array<int, SessionListModel::MainColumnCount> widths{76, 72, 72, 72, 74};
+    for (int column = 0; column < SessionListModel::MainColumnCount; ++column)
         lvLog->setColumnWidth(column, widths[column]);
 
     QWidget* bottom = ColoredPanel(this, QRect(0, 136, 392, 29), Qt::black);

@@ -12,7 +12,11 @@ class TestSessionListModel : public QObject {
 private slots:
     void initTestCase();
     void ShowsTheListAsItStoodAtTheFill();
+    void Columns_data();
+    void Columns();
 };
+
+Q_DECLARE_METATYPE(SessionListModel::Columns)
 
 void TestSessionListModel::initTestCase()
 {
@@ -55,6 +59,64 @@ void TestSessionListModel::ShowsTheListAsItStoodAtTheFill()
     model.Fill();
     QCOMPARE(model.rowCount(), 3);
     QCOMPARE(row(1).at(3), QStringLiteral("0 bytes"));
+}
+
+void TestSessionListModel::Columns_data()
+{
+    QTest::addColumn<SessionListModel::Columns>("columns");
+    QTest::addColumn<QStringList>("headings");
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<QList<int>>("rightAligned");
+
+    QTest::newRow("main window") << SessionListModel::Columns::Main
+                                 << QStringList{"Date", "Time", "Duration", "Send", "Receive"}
+                                 << QStringList{"3/3/2026", "11:59:59 PM", "00:00:00", "1024 bytes", "1.0 KB"}
+                                 << QList<int>{2, 3, 4};
+    QTest::newRow("reports window") << SessionListModel::Columns::Reports
+                                    << QStringList{"Date",    "Time",     "Duration", "Send",
+                                                   "Receive", "Local IP", "Remote IP"}
+                                    << QStringList{"3/3/2026", "11:59:59 PM",     "00:00:00", "1024 bytes",
+                                                   "1.0 KB",   "192.168.100.200", ""}
+                                    << QList<int>{3, 4};
+}
+
+void TestSessionListModel::Columns()
+{
+    QFETCH(SessionListModel::Columns, columns);
+    QFETCH(QStringList, headings);
+    QFETCH(QStringList, texts);
+    QFETCH(QList<int>, rightAligned);
+
+    QTemporaryDir folder;
+    RecordList records(folder.path() + u'/');
+    const double start = ToDateTimeValue(QDateTime(QDate(2026, 3, 3), QTime(23, 59, 59)));
+    // Two records, so that both the texts taken at the fill and those formed on demand are read.
+    for (int i = 0; i < 2; ++i) {
+        records.ChangeRecord(records.CreateRecord(), [&](TAccessLog& record) {
+            record.SetStartTime(start);
+            record.SetEndTime(start - 1.0 / 24); // negative: shown as zero
+            record.SetBytesSent(1024);
+            record.SetBytesReceived(1025);
+            record.SetLocalIP(QStringLiteral("192.168.100.200"));
+        });
+    }
+    SessionListModel model(records, columns);
+    model.Fill();
+    QCOMPARE(model.columnCount(), headings.size());
+    for (int row = 0; row < model.rowCount(); ++row) {
+        QStringList shown;
+        for (int column = 0; column < model.columnCount(); ++column)
+            shown << model.index(row, column).data().toString();
+        QCOMPARE(shown, texts);
+    }
+    QStringList shownHeadings;
+    for (int column = 0; column < model.columnCount(); ++column) {
+        shownHeadings << model.headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+        const auto alignment = model.index(0, column).data(Qt::TextAlignmentRole).value<Qt::Alignment>();
+        QCOMPARE(alignment & Qt::AlignHorizontal_Mask, rightAligned.contains(column) ? Qt::AlignRight : Qt::AlignLeft);
+    }
+    QCOMPARE(shownHeadings, headings);
+    QVERIFY(!model.index(0, model.columnCount()).isValid());
 }
 
 QTEST_GUILESS_MAIN(TestSessionListModel)

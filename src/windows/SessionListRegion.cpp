@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SessionListRegion.h"
 
+#include "CsvExport.h"
 #include "Environment.h"
 #include "MainParts.h"
 #include "MeterModel.h"
@@ -117,6 +118,9 @@ SessionListRegion::SessionListRegion(MeterModel& model, Environment& environment
         lvLog->setColumnWidth(column, widths[column]);
 
     QWidget* bottom = ColoredPanel(this, QRect(0, 136, 392, 29), Qt::black);
+    QPushButton* btnExport =
+        Button(bottom, QStringLiteral("btnExport"), QStringLiteral("Export"), QRect(10, 5, 64, 19));
+    connect(btnExport, &QPushButton::clicked, this, &SessionListRegion::btnExportClick);
     QPushButton* btnClear = Button(bottom, QStringLiteral("btnClear"), QStringLiteral("Clear"), QRect(80, 5, 64, 19));
     connect(btnClear, &QPushButton::clicked, this, &SessionListRegion::btnClearClick);
     QPushButton* btnDelete =
@@ -144,6 +148,14 @@ void SessionListRegion::FillSessionList()
         lvLog->verticalHeader()->setDefaultSectionSize(rowHeight);
     }
     lvLog->scrollToBottom();
+}
+
+void SessionListRegion::btnExportClick()
+{
+    if (!CsvExport::ExportList(Env, window(), SessionRows, PauseTick, ResumeTick))
+        return;
+    Model.PostTickerMessage(QStringLiteral("Log file exported"));
+    Env.ShowMessage(window(), CsvExport::CompleteMessage);
 }
 
 void SessionListRegion::btnDeleteClick()

@@ -11,8 +11,8 @@ class Environment;
 class MeterModel;
 class QTableView;
 
-// The session list under its caption strip, with "Clear" and "Delete" and the link to the
-// product's site in the bar beneath it.
+// The session list under its caption strip, with "Export", "Clear" and "Delete" and the link
+// to the product's site in the bar beneath it.
 class SessionListRegion : public QWidget {
     Q_OBJECT
 public:
@@ -23,6 +23,7 @@ public:
     // Fills the list from the records and scrolls to the newest.
     void FillSessionList();
 
+    void btnExportClick();
     void btnDeleteClick();
     void btnClearClick();
 

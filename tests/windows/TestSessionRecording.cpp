@@ -4,6 +4,7 @@
 #include "Globals.h"
 #include "LogFile.h"
 #include "Main.h"
+#include "TestFiles.h"
 #include "WindowDriver.h"
 
 #include <QAbstractItemView>
@@ -32,6 +33,9 @@ private slots:
     void ClearAndRestart();
     void DeleteRows_data();
     void DeleteRows();
+    void Export_data();
+    void Export();
+    void ExportTwiceWritesTheListAsFilled();
     void QuotaOfZeroReachedAtTheSixteenthTick();
     void QuotaButtonsAndFile();
 
@@ -309,6 +313,80 @@ void TestSessionRecording::DeleteRows()
     remainingReceived.last() = received.last(); // the session in progress carries this run's bytes
     QCOMPARE(received, remainingReceived);
     QCOMPARE(RowCount(*window), remainingReceived.size());
+}
+
+void TestSessionRecording::Export_data()
+{
+    QTest::addColumn<QStringList>("answers"); // typed in the save dialog, in the temporary folder; none: Cancel
+    QTest::addColumn<QString>("written");     // the file written there; empty: none
+    QTest::addColumn<QString>("reason");      // the system's reason of a failure
+
+    QTest::newRow("name without extension") << QStringList{"sessions"} << "sessions.csv" << QString();
+    QTest::newRow("name with extension") << QStringList{"sessions.csv"} << "sessions.csv" << QString();
+    QTest::newRow("cancelled") << QStringList() << QString() << QString();
+    QTest::newRow("missing folder") << QStringList{"missing/sessions"} << QString() << "No such file or directory";
+}
+
+void TestSessionRecording::Export()
+{
+    QFETCH(QStringList, answers);
+    QFETCH(QString, written);
+    QFETCH(QString, reason);
+
+    FakeEnvironment env;
+    auto window = Started(env);
+    RunSeconds(*window, env, 30); // the start-up's ticker messages shown
+    QCOMPARE(window->Model().StatusTicker().QueueLength(), 0);
+    const QDir folder(env.Folders.path());
+    for (QString& answer : answers)
+        answer = folder.filePath(answer);
+    env.SaveAnswers = answers;
+    Click(*window, "btnExport");
+
+    QCOMPARE(env.SaveDialogs, QStringList{QStringLiteral("Export Log to CSV|Excel .csv (*.csv)")});
+    QVERIFY(window->Ticking());
+    const QStringList files = folder.entryList({QStringLiteral("*.csv")}, QDir::Files);
+    QCOMPARE(files, written.isEmpty() ? QStringList() : QStringList{written});
+    if (!written.isEmpty()) {
+        QCOMPARE(ReadFile(folder.filePath(written)),
+                 QByteArray("\"12/12/2026\", \"10:00:00 AM\", \"00:00:00\", \"0 bytes\", \"0 bytes\"\r\n"));
+        QCOMPARE(env.Messages, QStringList{QStringLiteral("Export to CSV file complete.")});
+        QCOMPARE(window->Model().StatusTicker().QueueLength(), 1);
+        RunSeconds(*window, env, 6);
+        QCOMPARE(window->Model().StatusTicker().Message(), QStringLiteral("Log file exported"));
+        return;
+    }
+    QCOMPARE(window->Model().StatusTicker().QueueLength(), 0);
+    if (reason.isEmpty()) {
+        QVERIFY(env.Messages.isEmpty());
+    } else {
+        QCOMPARE(env.Messages,
+                 QStringList{QStringLiteral("The log could not be exported: ") +
+                             QDir::toNativeSeparators(answers.first() + QStringLiteral(".csv: ")) + reason});
+    }
+}
+
+void TestSessionRecording::ExportTwiceWritesTheListAsFilled()
+{
+    FakeEnvironment env;
+    ScriptTraffic(env, 10);
+    {
+        auto earlier = Started(env);
+        RunSeconds(*earlier, env, 2);
+        earlier->itemExitClick();
+    }
+    auto window = Started(env);
+    // The session in progress moves on, but the list shows it as it stood at the fill.
+    RunSeconds(*window, env, 5);
+    const QString path = env.Folders.filePath(QStringLiteral("sessions.csv"));
+    env.SaveAnswers = {path, path};
+    Click(*window, "btnExport");
+    Click(*window, "btnExport");
+
+    const QByteArray lines("\"12/12/2026\", \"10:00:00 AM\", \"00:00:02\", \"100 bytes\", \"1000 bytes\"\r\n"
+                           "\"12/12/2026\", \"10:00:02 AM\", \"00:00:00\", \"0 bytes\", \"0 bytes\"\r\n");
+    QCOMPARE(ReadFile(path), lines + lines);
+    QCOMPARE(env.Messages.size(), 2);
 }
 
 void TestSessionRecording::QuotaOfZeroReachedAtTheSixteenthTick()

@@ -184,10 +184,10 @@ std::vector<ChartEntry> MonthDays(const RecordList& records, int month, int year
 
 std::vector<ChartEntry> YearMonths(const RecordList& records, int year)
 {
-    static const std::array<QString, 12> Names{
-        QStringLiteral("Jan"), QStringLiteral("Feb"), QStringLiteral("Mar"), QStringLiteral("Apr"),
-        QStringLiteral("May"), QStringLiteral("Jun"), QStringLiteral("Jul"), QStringLiteral("Aug"),
-        QStringLiteral("Sep"), QStringLiteral("Oct"), QStringLiteral("Nov"), QStringLiteral("Dec")};
+    static const std::array<QString, 12> Names{QStringLiteral("Jan"), QStringLiteral("Feb"), QStringLiteral("Mar"),
+                                               QStringLiteral("Apr"), QStringLiteral("May"), QStringLiteral("Jun"),
+                                               QStringLiteral("Jul"), QStringLiteral("Aug"), QStringLiteral("Sep"),
+                                               QStringLiteral("Oct"), QStringLiteral("Nov"), QStringLiteral("Dec")};
     std::vector<ChartEntry> months;
     for (const DatedBytes& record : RecordsInStartOrder(records, 0, year)) {
         if (months.empty() || months.back().Date.month() != record.Day.month())

@@ -78,8 +78,8 @@ QString ReportText(const RecordList& records, const QDate& today)
     QString text = Table(periods) + u'\n';
     if (recent.Days.empty())
         return text + QStringLiteral("Last 7 active days: none\n");
-    QList<QStringList> days{{QStringLiteral("Last 7 active days"), QStringLiteral("Download MB"),
-                             QStringLiteral("Upload MB")}};
+    QList<QStringList> days{
+        {QStringLiteral("Last 7 active days"), QStringLiteral("Download MB"), QStringLiteral("Upload MB")}};
     for (const ChartEntry& day : recent.Days)
         days << QStringList{day.Label.isEmpty() ? QStringLiteral("?") : day.Label, QString::number(day.ReceivedMB),
                             QString::number(day.SentMB)};
@@ -93,11 +93,11 @@ QByteArray ReportJson(const RecordList& records, const QDate& today)
     QJsonObject report;
     for (const Period period : Periods) {
         const PeriodSums& figures = sums[size_t(period)];
-        report.insert(PeriodKeys[size_t(period)], QJsonObject{{QStringLiteral("download"), figures.Received},
-                                                              {QStringLiteral("upload"), figures.Sent},
-                                                              {QStringLiteral("total"), figures.Total()},
-                                                              {QStringLiteral("duration_seconds"),
-                                                               DurationSeconds(figures.DurationDays)}});
+        report.insert(PeriodKeys[size_t(period)],
+                      QJsonObject{{QStringLiteral("download"), figures.Received},
+                                  {QStringLiteral("upload"), figures.Sent},
+                                  {QStringLiteral("total"), figures.Total()},
+                                  {QStringLiteral("duration_seconds"), DurationSeconds(figures.DurationDays)}});
     }
     QJsonArray days;
     for (const ChartEntry& day : RecentDays(records).Days) {

@@ -52,7 +52,8 @@ QString LogPath(const QTemporaryDir& folder)
 QStringList Listing(const QTemporaryDir& folder)
 {
     QStringList entries;
-    QDirIterator it(folder.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    QDirIterator it(folder.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
     while (it.hasNext()) {
         it.next();
         entries << it.filePath() + u' ' + QString::number(it.fileInfo().isDir() ? -1 : it.fileInfo().size());

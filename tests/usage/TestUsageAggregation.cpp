@@ -134,8 +134,8 @@ void TestUsageAggregation::RecordPeriods_data()
     QTest::newRow("Sunday before") << thursday << At(QDate(2026, 3, 1), 23, 59, 59) << At(thursday) << "MY";
     QTest::newRow("this week, last month") << QDate(2026, 4, 1) << At(QDate(2026, 3, 30)) << 0.0 << "WY";
     QTest::newRow("same month of last year") << thursday << At(QDate(2025, 3, 5)) << At(QDate(2025, 3, 5), 13) << "";
-    QTest::newRow("week 5 of last year")
-        << QDate(2026, 1, 29) << At(QDate(2025, 1, 29)) << At(QDate(2025, 1, 29), 13) << "";
+    QTest::newRow("week 5 of last year") << QDate(2026, 1, 29) << At(QDate(2025, 1, 29)) << At(QDate(2025, 1, 29), 13)
+                                         << "";
     // 2 January and 31 December 2024 both lie in an ISO week 1, of 2024 and of 2025.
     QTest::newRow("week 1 at both ends of the year")
         << QDate(2024, 12, 31) << At(QDate(2024, 1, 2)) << At(QDate(2024, 1, 2), 13) << "Y";
@@ -183,8 +183,7 @@ void TestUsageAggregation::FormatPeriod_data()
     QTest::addColumn<QStringList>("texts");
 
     QTest::newRow("empty") << 0LL << 0LL << 0.0 << QStringList{"0 bytes", "0 bytes", "0 bytes", "00:00:00"};
-    QTest::newRow("units") << 1536LL << MB + 1 << 0.5
-                           << QStringList{"1.5 KB", "1.0 MB", "1.0 MB", "12:00:00"};
+    QTest::newRow("units") << 1536LL << MB + 1 << 0.5 << QStringList{"1.5 KB", "1.0 MB", "1.0 MB", "12:00:00"};
     QTest::newRow("30 hours") << 0LL << 0LL << 1.25 << QStringList{"0 bytes", "0 bytes", "0 bytes", "30:00:00"};
     QTest::newRow("10,000 hours") << 0LL << 0LL << 10000 / 24.0
                                   << QStringList{"0 bytes", "0 bytes", "0 bytes", "---:00:00"};
@@ -277,9 +276,8 @@ void TestUsageAggregation::RecentDays_data()
     Sessions three;
     for (int day = 0; day < 3; ++day)
         three << Noon(first.addDays(day), down, up);
-    QTest::newRow("three active days")
-        << three << QList<QDate>{first.addDays(2), first.addDays(1), first} << QList<qint64>{0, 0, 0}
-        << QList<qint64>{0, 0, 0} << 2LL << 1LL;
+    QTest::newRow("three active days") << three << QList<QDate>{first.addDays(2), first.addDays(1), first}
+                                       << QList<qint64>{0, 0, 0} << QList<qint64>{0, 0, 0} << 2LL << 1LL;
 
     // Nine days, the newest with two sessions; a day without sessions between them is skipped.
     Sessions nine;
@@ -327,16 +325,15 @@ void TestUsageAggregation::MonthDays_data()
     QTest::addColumn<QList<qint64>>("sentMB");
 
     const auto march = [](int day) { return QDate(2026, 3, day); };
-    QTest::newRow("the 3rd and the 6th")
-        << Sessions{Noon(QDate(2026, 2, 27), 9 * MB), Noon(march(3), 3 * MB, MB), Noon(QDate(2025, 3, 4), 9 * MB),
-                    Noon(march(6), 2 * MB + MB / 2), Noon(march(6), MB / 2), Noon(QDate(2026, 4, 1), 9 * MB)}
-        << 3 << QList<qint64>{0, 0, 3, 0, 0, 3} << QList<qint64>{0, 0, 1, 0, 0, 0};
+    QTest::newRow("the 3rd and the 6th") << Sessions{Noon(QDate(2026, 2, 27), 9 * MB), Noon(march(3), 3 * MB, MB),
+                                                     Noon(QDate(2025, 3, 4), 9 * MB),  Noon(march(6), 2 * MB + MB / 2),
+                                                     Noon(march(6), MB / 2),           Noon(QDate(2026, 4, 1), 9 * MB)}
+                                         << 3 << QList<qint64>{0, 0, 3, 0, 0, 3} << QList<qint64>{0, 0, 1, 0, 0, 0};
     // The clock was set back between sessions: each day still shows once.
-    QTest::newRow("out of start order")
-        << Sessions{Noon(march(6), MB), Noon(march(3), 2 * MB), Noon(march(6), MB), Noon(march(2), MB)} << 3
-        << QList<qint64>{0, 1, 2, 0, 0, 2} << QList<qint64>{0, 0, 0, 0, 0, 0};
-    QTest::newRow("no session in the month") << Sessions{Noon(march(3), MB)} << 4 << QList<qint64>{}
-                                              << QList<qint64>{};
+    QTest::newRow("out of start order") << Sessions{Noon(march(6), MB), Noon(march(3), 2 * MB), Noon(march(6), MB),
+                                                    Noon(march(2), MB)}
+                                        << 3 << QList<qint64>{0, 1, 2, 0, 0, 2} << QList<qint64>{0, 0, 0, 0, 0, 0};
+    QTest::newRow("no session in the month") << Sessions{Noon(march(3), MB)} << 4 << QList<qint64>{} << QList<qint64>{};
     QTest::newRow("month 13") << Sessions{Noon(march(3), MB)} << 13 << QList<qint64>{} << QList<qint64>{};
     QTest::newRow("month 0") << Sessions{Noon(march(3), MB)} << 0 << QList<qint64>{} << QList<qint64>{};
 }
@@ -365,19 +362,20 @@ void TestUsageAggregation::YearMonths_data()
     QTest::addColumn<QList<qint64>>("receivedMB");
 
     // A session of another year between two of February does not end February's bar.
-    QTest::newRow("February and April")
-        << Sessions{Noon(QDate(2026, 2, 10), MB), Noon(QDate(2025, 12, 31), 9 * MB), Noon(QDate(2026, 2, 20), MB),
-                    Noon(QDate(2026, 4, 1), 3 * MB), Noon(QDate(2027, 1, 1), 9 * MB)}
-        << QStringList{"Feb", "Apr"} << QList<qint64>{2, 3};
-    QTest::newRow("out of start order")
-        << Sessions{Noon(QDate(2026, 4, 1), MB), Noon(QDate(2026, 2, 10), MB), Noon(QDate(2026, 4, 2), MB)}
-        << QStringList{"Feb", "Apr"} << QList<qint64>{1, 2};
-    QTest::newRow("every month") << [] {
-        Sessions sessions;
-        for (int month = 1; month <= 12; ++month)
-            sessions << Noon(QDate(2026, month, 28), MB * month);
-        return sessions;
-    }() << QStringList{"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"}
+    QTest::newRow("February and April") << Sessions{Noon(QDate(2026, 2, 10), MB), Noon(QDate(2025, 12, 31), 9 * MB),
+                                                    Noon(QDate(2026, 2, 20), MB), Noon(QDate(2026, 4, 1), 3 * MB),
+                                                    Noon(QDate(2027, 1, 1), 9 * MB)}
+                                        << QStringList{"Feb", "Apr"} << QList<qint64>{2, 3};
+    QTest::newRow("out of start order") << Sessions{Noon(QDate(2026, 4, 1), MB), Noon(QDate(2026, 2, 10), MB),
+                                                    Noon(QDate(2026, 4, 2), MB)}
+                                        << QStringList{"Feb", "Apr"} << QList<qint64>{1, 2};
+    QTest::newRow("every month") <<
+        [] {
+            Sessions sessions;
+            for (int month = 1; month <= 12; ++month)
+                sessions << Noon(QDate(2026, month, 28), MB * month);
+            return sessions;
+        }() << QStringList{"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"}
                                  << QList<qint64>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
     QTest::newRow("no session in the year")
         << Sessions{Noon(QDate(2025, 2, 10), MB)} << QStringList{} << QList<qint64>{};
@@ -406,9 +404,9 @@ void TestUsageAggregation::ReportYears_data()
     QTest::addColumn<QList<int>>("years");
 
     QTest::newRow("empty log") << QList<double>{} << QList<int>{2026};
-    QTest::newRow("years with sessions")
-        << QList<double>{At(QDate(2024, 5, 1)), At(QDate(2022, 1, 1)), At(QDate(2024, 6, 1)), At(QDate(2026, 1, 1))}
-        << QList<int>{2022, 2024, 2026};
+    QTest::newRow("years with sessions") << QList<double>{At(QDate(2024, 5, 1)), At(QDate(2022, 1, 1)),
+                                                          At(QDate(2024, 6, 1)), At(QDate(2026, 1, 1))}
+                                         << QList<int>{2022, 2024, 2026};
     QTest::newRow("a session years ahead") << QList<double>{At(QDate(2031, 5, 1))} << QList<int>{2026, 2031};
     QTest::newRow("absurd dates") << QList<double>{0, -1e11, 1e11, 1e15, NAN, INFINITY, At(QDate(2025, 1, 1))}
                                   << QList<int>{2025, 2026};
@@ -428,8 +426,9 @@ void TestUsageAggregation::ReportYears()
 
 void TestUsageAggregation::LiveTotalsEqualFreshSums()
 {
-    Log log({Noon(QDate(2025, 12, 30), 1000, 10), Noon(QDate(2026, 3, 5), 2000, 20), Noon(QDate(2026, 12, 28), 3000, 30),
-             Noon(QDate(2026, 12, 29), 4000, 40), Noon(QDate(2026, 12, 30), 5000, 50)});
+    Log log({Noon(QDate(2025, 12, 30), 1000, 10), Noon(QDate(2026, 3, 5), 2000, 20),
+             Noon(QDate(2026, 12, 28), 3000, 30), Noon(QDate(2026, 12, 29), 4000, 40),
+             Noon(QDate(2026, 12, 30), 5000, 50)});
     RecordList& list = log.List;
     QDate today(2026, 12, 30);
     double now = At(today, 20);

@@ -104,17 +104,17 @@ void TestUsageReport::EmptyLog()
 {
     QTemporaryDir folder;
     const RecordList empty(folder.path() + u'/');
-    QCOMPARE(UsageReport::ReportText(empty, Today),
-             QStringLiteral("            Download   Upload    Total  Duration\n"
-                            "Today        0 bytes  0 bytes  0 bytes  00:00:00\n"
-                            "This Week    0 bytes  0 bytes  0 bytes  00:00:00\n"
-                            "This Month   0 bytes  0 bytes  0 bytes  00:00:00\n"
-                            "This Year    0 bytes  0 bytes  0 bytes  00:00:00\n"
-                            "\n"
-                            "Last 7 active days: none\n"));
+    QCOMPARE(UsageReport::ReportText(empty, Today), QStringLiteral("            Download   Upload    Total  Duration\n"
+                                                                   "Today        0 bytes  0 bytes  0 bytes  00:00:00\n"
+                                                                   "This Week    0 bytes  0 bytes  0 bytes  00:00:00\n"
+                                                                   "This Month   0 bytes  0 bytes  0 bytes  00:00:00\n"
+                                                                   "This Year    0 bytes  0 bytes  0 bytes  00:00:00\n"
+                                                                   "\n"
+                                                                   "Last 7 active days: none\n"));
     const QJsonObject zero = Period(0, 0, 0, 0);
-    QCOMPARE(QJsonDocument::fromJson(UsageReport::ReportJson(empty, Today)).object(),
-             (QJsonObject{{"today", zero}, {"week", zero}, {"month", zero}, {"year", zero}, {"recent_days", QJsonArray()}}));
+    QCOMPARE(
+        QJsonDocument::fromJson(UsageReport::ReportJson(empty, Today)).object(),
+        (QJsonObject{{"today", zero}, {"week", zero}, {"month", zero}, {"year", zero}, {"recent_days", QJsonArray()}}));
 }
 
 void TestUsageReport::Json()
@@ -133,9 +133,9 @@ void TestUsageReport::Json()
         {"week", Period(14 * MB, MB + 300 * KB, 15 * MB + 300 * KB, 9000)},
         {"month", Period(14 * MB, MB + 300 * KB, 15 * MB + 300 * KB, 9000)},
         {"year", Period(Max, 101 * MB + 300 * KB + 7, Max, 12600)},
-        {"recent_days", QJsonArray{Day("2026-01-02", Max - 5, 7), Day("2026-12-12", 4 * MB, 300 * KB),
-                                   Day("2026-12-10", 10 * MB, MB), Day("2026-11-30", 2 * GB, 100 * MB),
-                                   Day("2025-12-12", 5 * MB, 0)}}};
+        {"recent_days",
+         QJsonArray{Day("2026-01-02", Max - 5, 7), Day("2026-12-12", 4 * MB, 300 * KB), Day("2026-12-10", 10 * MB, MB),
+                    Day("2026-11-30", 2 * GB, 100 * MB), Day("2025-12-12", 5 * MB, 0)}}};
     QCOMPARE(document.object(), expected);
     QVERIFY(json.contains("\"download\": 9223372036854775802"));
 }
@@ -150,7 +150,8 @@ void TestUsageReport::DayThatIsNoDate()
     });
     const QJsonArray days = QJsonDocument::fromJson(UsageReport::ReportJson(list, Today))["recent_days"].toArray();
     QCOMPARE(days, (QJsonArray{QJsonObject{{"date", QJsonValue()}, {"download", 3 * MB}, {"upload", 0}}}));
-    QVERIFY(UsageReport::ReportText(list, Today).contains(QStringLiteral("\n?                             3          0\n")));
+    QVERIFY(UsageReport::ReportText(list, Today)
+                .contains(QStringLiteral("\n?                             3          0\n")));
 }
 
 void TestUsageReport::DurationSeconds_data()

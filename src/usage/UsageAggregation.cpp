@@ -46,9 +46,11 @@ ChartEntry DayEntry(const QDate& day)
     return {FormatShortDate(day), day};
 }
 
-// The records first .. last - 1, summed for every period in one pass. Neighbouring records
-// mostly start on the same day, so the periods of a day are worked out once per run of it.
-std::array<PeriodSums, 4> SumRecords(const RecordList& records, int first, int last, const QDate& today)
+// The records first .. last - 1, summed in one pass for each period that is wanted.
+// Neighbouring records mostly start on the same day, so the periods of a day are worked out
+// once per run of it.
+std::array<PeriodSums, 4> SumRecords(const RecordList& records, int first, int last, const QDate& today,
+                                     const std::array<bool, 4>& wanted)
 {
     std::array<PeriodSums, 4> sums{};
     std::optional<QDate> knownDay;
@@ -59,7 +61,7 @@ std::array<PeriodSums, 4> SumRecords(const RecordList& records, int first, int l
         if (day != knownDay) {
             knownDay = day;
             for (const Period period : Periods)
-                counts[size_t(period)] = InPeriod(period, day, today);
+                counts[size_t(period)] = wanted[size_t(period)] && InPeriod(period, day, today);
         }
         for (const Period period : Periods) {
             if (counts[size_t(period)])
@@ -129,7 +131,9 @@ bool InPeriod(Period period, const QDate& day, const QDate& today)
 
 PeriodSums SumPeriod(const RecordList& records, Period period, const QDate& today)
 {
-    return SumRecords(records, 0, records.RecordCount(), today)[size_t(period)];
+    std::array<bool, 4> wanted{};
+    wanted[size_t(period)] = true;
+    return SumRecords(records, 0, records.RecordCount(), today, wanted)[size_t(period)];
 }
 
 RecentDaysFigures RecentDays(const RecordList& records)
@@ -222,7 +226,7 @@ std::array<PeriodSums, 4> LiveTotals::Sums(const RecordList& records, const QDat
 {
     const int count = records.RecordCount();
     if (today != SummedDay || records.Revision() != SummedRevision || count != SummedCount) {
-        Finished = SumRecords(records, 0, count - 1, today);
+        Finished = SumRecords(records, 0, count - 1, today, {true, true, true, true});
         SummedDay = today;
         SummedRevision = records.Revision();
         SummedCount = count;

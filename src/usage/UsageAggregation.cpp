@@ -175,8 +175,9 @@ std::vector<ChartEntry> MonthDays(const RecordList& records, int month, int year
         return days;
     ChartEntry current = DayEntry(QDate(year, month, 1));
     for (const DatedBytes& record : found) {
-        // In start order a record's day is never before the current one.
-        while (current.Date != record.Day) {
+        // In start order a record's day is never before the current one; should a corrupt
+        // value say otherwise, it counts on the current day rather than looping.
+        while (current.Date < record.Day) {
             days.push_back(current);
             current = DayEntry(current.Date.addDays(1));
         }

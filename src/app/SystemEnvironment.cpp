@@ -77,11 +77,16 @@ InterfaceTable& SystemEnvironment::Interfaces()
     return *Table;
 }
 
-QString SystemEnvironment::DataFolder() const
+QString SystemDataFolder()
 {
     // Honours XDG_DATA_HOME; an undeterminable folder leaves the relative "Tallybird/".
     const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     return base.isEmpty() ? QStringLiteral("Tallybird/") : base + QStringLiteral("/Tallybird/");
+}
+
+QString SystemEnvironment::DataFolder() const
+{
+    return SystemDataFolder();
 }
 
 QString SystemEnvironment::AutostartFolder() const

@@ -26,6 +26,10 @@ private:
     QString ToolTip;
 };
 
+// The folder of the user's files, ending with a separator: "Tallybird/" in the generic data
+// location (XDG_DATA_HOME). Needs no application object, so the command line can use it.
+QString SystemDataFolder();
+
 // The machine the program runs on.
 class SystemEnvironment : public Environment {
 public:

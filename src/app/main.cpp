@@ -2,9 +2,11 @@
 #include "Main.h"
 #include "DialogSkin.h"
 #include "Globals.h"
+#include "LogFile.h"
 #include "SafeWrite.h"
 #include "SingleInstance.h"
 #include "SystemEnvironment.h"
+#include "UsageReport.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -14,9 +16,11 @@
 #include <QSessionManager>
 #include <QSocketNotifier>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 
 #ifdef Q_OS_UNIX
@@ -48,8 +52,30 @@ private:
     void Report(const QString& text) { SkinnedMessageBox(activeWindow(), QMessageBox::Critical, text); }
 };
 
-// Parses the command line before any window system is touched, so --help and --version work
-// without a display. Returns an exit code, or -1 to go on.
+// The usage report from the session log, read and never written: the log is neither created,
+// nor cut back, nor moved aside. 1 when the log or the output cannot be used.
+int PrintReport(bool json)
+{
+    RecordList records(SystemDataFolder());
+    try {
+        records.ReadLog();
+    } catch (const LogFileError& error) {
+        std::fprintf(stderr, "tallybird: %s\n", error.what());
+        return 1;
+    }
+    const QDate today = QDate::currentDate();
+    const QByteArray report =
+        json ? UsageReport::ReportJson(records, today) : UsageReport::ReportText(records, today).toLocal8Bit();
+    if (std::fwrite(report.constData(), 1, size_t(report.size()), stdout) != size_t(report.size()) ||
+        std::fflush(stdout) != 0) {
+        std::fprintf(stderr, "tallybird: the report cannot be written: %s\n", std::strerror(errno));
+        return 1;
+    }
+    return 0;
+}
+
+// Parses the command line before any window system is touched, so --help, --version and
+// --report work without a display. Returns an exit code, or -1 to go on.
 int HandleCommandLine(int argc, char* argv[])
 {
     QStringList arguments;
@@ -61,6 +87,18 @@ int HandleCommandLine(int argc, char* argv[])
         QStringLiteral("Tallybird meters the download and upload of every network interface, once a second."));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
+    const QCommandLineOption report(
+        QStringLiteral("report"),
+        QStringLiteral("Print the download, upload, total and duration of today, this week, this month and this year, "
+                       "and the megabytes of the last 7 active days, from the session log, then exit. The log is "
+                       "only read. A running Tallybird writes its session in progress to the log every five "
+                       "minutes, so that session counts as of its last write, at most five minutes old. Exit "
+                       "status 1 when the log cannot be read."));
+    const QCommandLineOption json(QStringLiteral("json"),
+                                  QStringLiteral("With --report: print the report as one JSON object, byte counts "
+                                                 "and seconds as whole numbers, dates as YYYY-MM-DD."));
+    parser.addOption(report);
+    parser.addOption(json);
     if (!parser.parse(arguments)) {
         std::fprintf(stderr, "%s\n", qPrintable(parser.errorText()));
         return 2;
@@ -75,6 +113,12 @@ int HandleCommandLine(int argc, char* argv[])
         std::printf("%s %s\n", qPrintable(ProgramName), qPrintable(ProgramVersion));
         return 0;
     }
+    if (parser.isSet(json) && !parser.isSet(report)) {
+        std::fprintf(stderr, "tallybird: --json goes with --report\n");
+        return 2;
+    }
+    if (parser.isSet(report))
+        return PrintReport(parser.isSet(json));
     return -1;
 }
 

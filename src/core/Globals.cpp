@@ -266,6 +266,14 @@ QDate DateOfDateTimeValue(double value)
     return DayZero().addDays(qint64(SplitDays(value).Whole));
 }
 
+bool InWeekOf(const QDate& day, const QDate& today)
+{
+    if (!day.isValid() || !today.isValid() || day.year() != today.year())
+        return false;
+    const qint64 fromMonday = today.addDays(1 - today.dayOfWeek()).daysTo(day);
+    return fromMonday >= 0 && fromMonday < 7;
+}
+
 QDateTime FromDateTimeValue(double value)
 {
     const QDate date = DateOfDateTimeValue(value);

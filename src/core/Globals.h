@@ -32,6 +32,11 @@ double ToDateTimeValue(const QDateTime& local);
 QDateTime FromDateTimeValue(double value);
 // The calendar date of a date-time value, without the time zone lookup a QDateTime makes.
 QDate DateOfDateTimeValue(double value);
+// Whether `day` lies in the Monday-to-Sunday week of `today` and in today's calendar year. The
+// quota and the reports share this rule: the days of the week that belong to the year before
+// (or after) do not count, so the first days of January never count again at the end of
+// December, when the last days of the year already lie in the next year's week 1.
+bool InWeekOf(const QDate& day, const QDate& today);
 
 // The user's short date (always with a four-digit year) and long time (with seconds, without
 // the time-zone name), from QLocale(). Every window and file uses these.

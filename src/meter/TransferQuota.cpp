@@ -87,17 +87,14 @@ bool TransferQuota::SaveQuotaFile(const QString& path, QString* error) const
 double TransferQuota::QuotaUsed(const RecordList& records, const QString& period, const QDate& today)
 {
     // Which days of today's calendar year belong to the period, worked out once so that each
-    // record costs one lookup. A week is today's Monday-to-Sunday week within today's calendar
-    // year: comparing week numbers alone would count early January's week 1 again at the end of
-    // December, when the last days of the year already lie in the next year's week 1.
+    // record costs one lookup. The week is the reports' week (InWeekOf).
     const bool byWeek = period == Week;
-    const QDate monday = today.addDays(1 - today.dayOfWeek());
     const QDate newYear(today.year(), 1, 1);
     const int dayCount = today.daysInYear();
     std::array<bool, 366> inPeriod{};
     for (int i = 0; i < dayCount; ++i) {
         const QDate day = newYear.addDays(i);
-        inPeriod[size_t(i)] = byWeek ? monday.daysTo(day) >= 0 && monday.daysTo(day) < 7 : day.month() == today.month();
+        inPeriod[size_t(i)] = byWeek ? InWeekOf(day, today) : day.month() == today.month();
     }
 
     const double origin = double(QDate(1899, 12, 30).daysTo(newYear));

@@ -66,6 +66,9 @@ LogFileError Error(const QFileDevice& file)
     return Error(FileErrorText(file));
 }
 
+// Shared by every list, so that no two lists of the run ever show the same revision.
+std::atomic<quint64> LastRevision{0};
+
 } // namespace
 
 qint32 TAccessLog::Id() const
@@ -138,7 +141,15 @@ void TAccessLog::SetRemoteIP(const QString& text)
     WriteShortString(Record, RemoteIPOffset, text);
 }
 
-RecordList::RecordList(const QString& dataFolder) : Path(dataFolder + FileName) {}
+RecordList::RecordList(const QString& dataFolder) : Path(dataFolder + FileName)
+{
+    Changed();
+}
+
+void RecordList::Changed()
+{
+    CurrentRevision = ++LastRevision;
+}
 
 std::optional<const TAccessLog> RecordList::RecordAt(int index) const
 {
@@ -154,13 +165,17 @@ std::optional<const TAccessLog> RecordList::Newest() const
 
 void RecordList::ChangeRecord(int index, const std::function<void(TAccessLog&)>& change)
 {
-    if (index >= 0 && index < RecordCount())
-        change(Records[size_t(index)]);
+    if (index < 0 || index >= RecordCount())
+        return;
+    change(Records[size_t(index)]);
+    if (index != RecordCount() - 1)
+        Changed();
 }
 
 int RecordList::CreateRecord()
 {
     Records.emplace_back().SetId(NextRecordId++);
+    Changed();
     return RecordCount() - 1;
 }
 
@@ -168,6 +183,7 @@ void RecordList::ClearRecords()
 {
     Records.clear();
     WrittenCount = 0;
+    Changed();
 }
 
 void RecordList::StartRecord(int index, double now)
@@ -203,13 +219,28 @@ bool RecordList::FinishNewest(double now, QString* error)
 
 QString RecordList::LoadLog()
 {
+    return Load(true);
+}
+
+void RecordList::ReadLog()
+{
+    Load(false);
+}
+
+QString RecordList::Load(bool moveAsideOversized)
+{
     QFile file(Path);
     if (!file.exists())
         return {};
     ClearRecords();
     const qint64 size = file.size();
-    if (size > MaxFileSize)
-        return MoveAside();
+    if (size > MaxFileSize) {
+        if (moveAsideOversized)
+            return MoveAside();
+        throw Error(QStringLiteral("%1: larger than %2 bytes, so not a session log")
+                        .arg(QDir::toNativeSeparators(Path))
+                        .arg(MaxFileSize));
+    }
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         throw Error(file);
 
@@ -305,6 +336,7 @@ void RecordList::DeleteRecord(int index)
     WriteWholeLog(contents);
     Records.erase(Records.begin() + index);
     WrittenCount = RecordCount();
+    Changed();
 }
 
 QByteArrayView RecordList::RecordBytes(int first, int last) const

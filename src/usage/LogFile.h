@@ -103,6 +103,15 @@ public:
     // list is emptied and the new name returned; otherwise the result is empty. Throws
     // LogFileError; records read before the error stay.
     QString LoadLog();
+    // LoadLog for a reader that must leave the file as it is (the command-line report): a file
+    // larger than MaxFileSize throws LogFileError instead of being moved aside.
+    void ReadLog();
+
+    // Goes up with every change to the records in memory, except a change to the newest
+    // record's own fields (the session in progress, changed every tick): a figure summed over
+    // the older records stays right while the revision stays. File writes change no record.
+    // Values are unique within the run, also from one list to another.
+    quint64 Revision() const { return CurrentRevision; }
     // Appends every record up to and including this one that has not reached the file yet, at
     // the last whole-record boundary, over any partial record. A failed write is cut back to
     // that boundary and throws LogFileError. When the file has lost records that had reached
@@ -129,10 +138,13 @@ private:
     QByteArrayView RecordBytes(int first, int last) const;
     void WriteWholeLog(QByteArrayView contents);
     QString MoveAside();
+    QString Load(bool moveAsideOversized);
+    void Changed();
 
     QString Path;
     std::vector<TAccessLog> Records;
     // Records 0 .. WrittenCount - 1 have reached the file, each at its index.
     int WrittenCount = 0;
     qint32 NextRecordId = 0;
+    quint64 CurrentRevision = 0;
 };

@@ -19,11 +19,18 @@ namespace UsageAggregation {
 enum class Period { Today, Week, Month, Year };
 inline constexpr std::array<Period, 4> Periods{Period::Today, Period::Week, Period::Month, Period::Year};
 
+// a + b, held at the ends of qint64 where the sum would leave its range.
+qint64 SaturatingAdd(qint64 a, qint64 b);
+
 struct PeriodSums {
     qint64 Received = 0;
     qint64 Sent = 0;
     // EndTime - StartTime of the records with an EndTime, in days.
     double DurationDays = 0;
+
+    // Received + Sent, saturating.
+    qint64 Total() const;
+    bool operator==(const PeriodSums&) const = default;
 };
 
 // The four texts of a period: Download, Upload and Total by FormatBytes1, Duration by
@@ -37,7 +44,9 @@ struct PeriodTotals {
 
 PeriodTotals FormatPeriod(const PeriodSums& sums);
 
-// Whether a record started on `day` counts in the period around `today`.
+// Whether a record started on `day` counts in the period around `today`: the same day; the
+// same Monday-to-Sunday week within the same calendar year (InWeekOf, the quota's week); the
+// same month of the same year; the same year. An invalid day counts nowhere.
 bool InPeriod(Period period, const QDate& day, const QDate& today);
 
 // One pass over the log.
@@ -49,6 +58,9 @@ struct ChartEntry {
     QDate Date; // the day of a day's bar; the first of the month for a month's
     qint64 ReceivedMB = 0;
     qint64 SentMB = 0;
+    // The sums the megabytes come from.
+    qint64 ReceivedBytes = 0;
+    qint64 SentBytes = 0;
 };
 
 // The last seven active days, newest first, and the megabytes of those days' records, each
@@ -59,13 +71,16 @@ struct RecentDaysFigures {
     qint64 SentMB = 0;
 };
 
+// Walks the log from its newest record back; an active day is one on which a record started,
+// labelled with its short date.
 RecentDaysFigures RecentDays(const RecordList& records);
-// Days 1 to the last active day of the month, the days between active ones at zero. Records
-// are taken in start order, also when the log is not (the clock was set back).
+// Days 1 to the last active day of the month, the days between active ones at zero, each
+// labelled with its short date. Records are taken in start order, also when the log is not
+// (the clock was set back), so no day shows twice.
 std::vector<ChartEntry> MonthDays(const RecordList& records, int month, int year);
 // One entry per active month of the year, in calendar order, labelled "Jan" .. "Dec".
 std::vector<ChartEntry> YearMonths(const RecordList& records, int year);
-// The years that hold records, and currentYear, in ascending order.
+// The years 1900 to 9999 that hold records, and currentYear, in ascending order.
 std::vector<int> ReportYears(const RecordList& records, int currentYear);
 
 // Bytes in whole megabytes, truncated toward zero.

@@ -21,6 +21,8 @@ private slots:
     void DateTimeValue_data();
     void DateTimeValue();
     void DateTimeValueEdges();
+    void InWeekOf_data();
+    void InWeekOf();
     void DateAndTimeFormats_data();
     void DateAndTimeFormats();
 };
@@ -144,6 +146,39 @@ void TestGlobals::DateTimeValueEdges()
     QCOMPARE(DateOfDateTimeValue(NAN), QDate());
     QCOMPARE(FromDateTimeValue(1e300), QDateTime());
     QCOMPARE(DateOfDateTimeValue(1e300), QDate());
+}
+
+void TestGlobals::InWeekOf_data()
+{
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<QDate>("day");
+    QTest::addColumn<bool>("inWeek");
+
+    const QDate thursday(2026, 3, 5);
+    QTest::newRow("Monday") << thursday << QDate(2026, 3, 2) << true;
+    QTest::newRow("Sunday") << thursday << QDate(2026, 3, 8) << true;
+    QTest::newRow("Sunday before") << thursday << QDate(2026, 3, 1) << false;
+    QTest::newRow("Monday after") << thursday << QDate(2026, 3, 9) << false;
+    QTest::newRow("same week of last year") << thursday << QDate(2025, 3, 6) << false;
+    // Thursday 31 December 2026: its week began on Monday 28 December and ends on 3 January.
+    const QDate newYearsEve(2026, 12, 31);
+    QTest::newRow("year's end: Monday") << newYearsEve << QDate(2026, 12, 28) << true;
+    QTest::newRow("year's end: next year's days") << newYearsEve << QDate(2027, 1, 2) << false;
+    QTest::newRow("year's end: week 1 of January") << newYearsEve << QDate(2026, 1, 1) << false;
+    // Friday 1 January 2027: its Monday lies in December 2026.
+    const QDate newYear(2027, 1, 1);
+    QTest::newRow("new year: itself") << newYear << newYear << true;
+    QTest::newRow("new year: Sunday after") << newYear << QDate(2027, 1, 3) << true;
+    QTest::newRow("new year: last year's Thursday") << newYear << QDate(2026, 12, 31) << false;
+    QTest::newRow("invalid day") << thursday << QDate() << false;
+}
+
+void TestGlobals::InWeekOf()
+{
+    QFETCH(QDate, today);
+    QFETCH(QDate, day);
+    QFETCH(bool, inWeek);
+    QCOMPARE(::InWeekOf(day, today), inWeek);
 }
 
 void TestGlobals::DateAndTimeFormats_data()

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QtEndian>
 
+#include <functional>
 #include <numeric>
 #include <optional>
 
@@ -70,6 +71,8 @@ QByteArray ListBytes(const RecordList& list)
 
 enum class Operation { LoadLog, AppendRecord, RewriteLog, DeleteRecord };
 
+using ListChange = std::function<void(RecordList&)>;
+
 // The writes that a full disk can stop.
 enum class Write { Append, RewriteLast, RewriteLog, Delete };
 
@@ -81,6 +84,7 @@ enum class Change { Deleted, CutShort, Grown };
 Q_DECLARE_METATYPE(Operation)
 Q_DECLARE_METATYPE(Write)
 Q_DECLARE_METATYPE(Change)
+Q_DECLARE_METATYPE(ListChange)
 
 class TestLogFile : public QObject {
     Q_OBJECT
@@ -107,6 +111,9 @@ private slots:
     void OversizedLogMovedAside_data();
     void OversizedLogMovedAside();
     void ReservedBytesSurviveRewriteLog();
+    void ReadLogLeavesTheFile();
+    void Revision_data();
+    void Revision();
 
     void IdsAfterLoading_data();
     void IdsAfterLoading();
@@ -509,6 +516,76 @@ void TestLogFile::ReservedBytesSurviveRewriteLog()
     QByteArray kept = WithReserved(2);
     kept.replace(32, 8, QByteArray(8, '\0'));
     QCOMPARE(ReadFile(LogPath()), kept + WithId(QByteArray(Size, '\0'), 2));
+}
+
+void TestLogFile::ReadLogLeavesTheFile()
+{
+    WriteFile(LogPath(), LogBytes({1, 2}, 50));
+    RecordList list(Folder());
+    list.CreateRecord();
+    list.ReadLog();
+    QCOMPARE(ListBytes(list), LogBytes({1, 2}));
+    QCOMPARE(ReadFile(LogPath()), LogBytes({1, 2}, 50));
+
+    {
+        QFile huge(LogPath());
+        QVERIFY(huge.open(QIODevice::WriteOnly));
+        QVERIFY(huge.resize(RecordList::MaxFileSize + 1));
+    }
+    QVERIFY_THROWS_EXCEPTION(LogFileError, list.ReadLog());
+    QCOMPARE(list.RecordCount(), 0);
+    QCOMPARE(QFileInfo(LogPath()).size(), RecordList::MaxFileSize + 1);
+    QCOMPARE(QDir(Folder()).entryList(QDir::Files), QStringList{RecordList::FileName});
+
+    QVERIFY(QFile::remove(LogPath()));
+    list.ReadLog();
+    QVERIFY(!QFile::exists(LogPath()));
+}
+
+void TestLogFile::Revision_data()
+{
+    QTest::addColumn<ListChange>("change");
+    QTest::addColumn<bool>("changed");
+
+    const auto setSent = [](TAccessLog& record) { record.SetBytesSent(99); };
+    QTest::newRow("create") << ListChange([](RecordList& l) { l.CreateRecord(); }) << true;
+    QTest::newRow("clear") << ListChange([](RecordList& l) { l.ClearRecords(); }) << true;
+    QTest::newRow("load") << ListChange([](RecordList& l) { l.LoadLog(); }) << true;
+    QTest::newRow("read") << ListChange([](RecordList& l) { l.ReadLog(); }) << true;
+    QTest::newRow("delete an older record") << ListChange([](RecordList& l) { l.DeleteRecord(0); }) << true;
+    QTest::newRow("delete the newest") << ListChange([](RecordList& l) { l.DeleteRecord(2); }) << true;
+    QTest::newRow("change an older record") << ListChange([=](RecordList& l) { l.ChangeRecord(1, setSent); }) << true;
+    QTest::newRow("start an older record") << ListChange([](RecordList& l) { l.StartRecord(1, 45001.0); }) << true;
+    QTest::newRow("finish an older record") << ListChange([](RecordList& l) { l.FinishRecord(1, 45001.0); }) << true;
+
+    QTest::newRow("change the newest") << ListChange([=](RecordList& l) { l.ChangeRecord(2, setSent); }) << false;
+    QTest::newRow("touch the newest") << ListChange([](RecordList& l) { l.TouchNewest(45001.0); }) << false;
+    QTest::newRow("start the newest") << ListChange([](RecordList& l) { l.StartRecord(2, 45001.0); }) << false;
+    QTest::newRow("finish the newest") << ListChange([](RecordList& l) { l.FinishNewest(45001.0); }) << false;
+    QTest::newRow("change outside") << ListChange([=](RecordList& l) { l.ChangeRecord(3, setSent); }) << false;
+    QTest::newRow("delete outside") << ListChange([](RecordList& l) { l.DeleteRecord(-1); }) << false;
+    QTest::newRow("rewrite log") << ListChange([](RecordList& l) { l.RewriteLog(); }) << false;
+    QTest::newRow("rewrite the newest") << ListChange([](RecordList& l) { l.RewriteLastRecord(2); }) << false;
+    QTest::newRow("delete log file") << ListChange([](RecordList& l) { l.DeleteLogFile(); }) << false;
+    QTest::newRow("load a missing file") << ListChange([](RecordList& l) {
+        l.DeleteLogFile();
+        l.LoadLog();
+    }) << false;
+}
+
+void TestLogFile::Revision()
+{
+    QFETCH(ListChange, change);
+    QFETCH(bool, changed);
+
+    RecordList list(Folder());
+    for (int i = 0; i < 3; ++i)
+        list.StartRecord(list.CreateRecord(), 45000.5 + i);
+    const quint64 before = list.Revision();
+    change(list);
+    QCOMPARE(list.Revision() != before, changed);
+    // Another list never shows a revision this one has shown.
+    QVERIFY(RecordList(Folder()).Revision() > qMax(before, list.Revision()));
 }
 
 void TestLogFile::IdsAfterLoading_data()

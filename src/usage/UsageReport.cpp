@@ -1,0 +1,124 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "UsageReport.h"
+
+#include "UsageAggregation.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QList>
+#include <QStringList>
+
+#include <array>
+#include <cmath>
+#include <limits>
+
+namespace UsageReport {
+
+namespace {
+
+using namespace UsageAggregation;
+
+constexpr double SecondsPerDay = 86400;
+
+const std::array<QString, 4> PeriodNames{QStringLiteral("Today"), QStringLiteral("This Week"),
+                                         QStringLiteral("This Month"), QStringLiteral("This Year")};
+const std::array<QString, 4> PeriodKeys{QStringLiteral("today"), QStringLiteral("week"), QStringLiteral("month"),
+                                        QStringLiteral("year")};
+
+// Columns two blanks apart, each as wide as its widest cell; the first column is aligned left,
+// the figures right.
+QString Table(const QList<QStringList>& rows)
+{
+    QList<qsizetype> widths;
+    for (const QStringList& row : rows) {
+        for (qsizetype column = 0; column < row.size(); ++column) {
+            if (column == widths.size())
+                widths << 0;
+            widths[column] = qMax(widths[column], row[column].size());
+        }
+    }
+    QString text;
+    for (const QStringList& row : rows) {
+        QString line;
+        for (qsizetype column = 0; column < row.size(); ++column) {
+            if (column == 0)
+                line += row[column].leftJustified(widths[column]);
+            else
+                line += QStringLiteral("  ") + row[column].rightJustified(widths[column]);
+        }
+        while (line.endsWith(u' '))
+            line.chop(1);
+        text += line + u'\n';
+    }
+    return text;
+}
+
+std::array<PeriodSums, 4> AllPeriods(const RecordList& records, const QDate& today)
+{
+    std::array<PeriodSums, 4> sums;
+    for (const Period period : Periods)
+        sums[size_t(period)] = SumPeriod(records, period, today);
+    return sums;
+}
+
+} // namespace
+
+QString ReportText(const RecordList& records, const QDate& today)
+{
+    const std::array<PeriodSums, 4> sums = AllPeriods(records, today);
+    QList<QStringList> periods{{QString(), QStringLiteral("Download"), QStringLiteral("Upload"),
+                                QStringLiteral("Total"), QStringLiteral("Duration")}};
+    for (const Period period : Periods) {
+        const PeriodTotals texts = FormatPeriod(sums[size_t(period)]);
+        periods << QStringList{PeriodNames[size_t(period)], texts.Download, texts.Upload, texts.Total, texts.Duration};
+    }
+
+    const RecentDaysFigures recent = RecentDays(records);
+    QString text = Table(periods) + u'\n';
+    if (recent.Days.empty())
+        return text + QStringLiteral("Last 7 active days: none\n");
+    QList<QStringList> days{
+        {QStringLiteral("Last 7 active days"), QStringLiteral("Download MB"), QStringLiteral("Upload MB")}};
+    for (const ChartEntry& day : recent.Days)
+        days << QStringList{day.Label.isEmpty() ? QStringLiteral("?") : day.Label, QString::number(day.ReceivedMB),
+                            QString::number(day.SentMB)};
+    days << QStringList{QStringLiteral("Total"), QString::number(recent.ReceivedMB), QString::number(recent.SentMB)};
+    return text + Table(days);
+}
+
+QByteArray ReportJson(const RecordList& records, const QDate& today)
+{
+    const std::array<PeriodSums, 4> sums = AllPeriods(records, today);
+    QJsonObject report;
+    for (const Period period : Periods) {
+        const PeriodSums& figures = sums[size_t(period)];
+        report.insert(PeriodKeys[size_t(period)],
+                      QJsonObject{{QStringLiteral("download"), figures.Received},
+                                  {QStringLiteral("upload"), figures.Sent},
+                                  {QStringLiteral("total"), figures.Total()},
+                                  {QStringLiteral("duration_seconds"), DurationSeconds(figures.DurationDays)}});
+    }
+    QJsonArray days;
+    for (const ChartEntry& day : RecentDays(records).Days) {
+        const QJsonValue date = day.Date.isValid() ? QJsonValue(day.Date.toString(Qt::ISODate)) : QJsonValue();
+        days.append(QJsonObject{{QStringLiteral("date"), date},
+                                {QStringLiteral("download"), day.ReceivedBytes},
+                                {QStringLiteral("upload"), day.SentBytes}});
+    }
+    report.insert(QStringLiteral("recent_days"), days);
+    return QJsonDocument(report).toJson(QJsonDocument::Indented);
+}
+
+qint64 DurationSeconds(double days)
+{
+    if (!(days > 0))
+        return 0;
+    const double seconds = std::round(days * SecondsPerDay);
+    // 2^63, the first value past the end of qint64.
+    if (seconds >= 0x1p63)
+        return std::numeric_limits<qint64>::max();
+    return qint64(seconds);
+}
+
+} // namespace UsageReport

@@ -1,0 +1,228 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Globals.h"
+#include "LogFile.h"
+#include "TestFiles.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <limits>
+#include <optional>
+
+namespace {
+
+// What the program printed, and how it ended.
+struct Run {
+    int ExitCode = -1;
+    QByteArray Output;
+    QByteArray Errors;
+};
+
+// `tallybird arguments...` with its data folder in `folder`, never the user's.
+Run RunProgram(const QTemporaryDir& folder, const QStringList& arguments)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), folder.filePath(QStringLiteral("data")));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), folder.filePath(QStringLiteral("config")));
+    // Without a display: the report must not need one.
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(TALLYBIRD_BINARY), arguments);
+    if (!process.waitForFinished(30000))
+        return {};
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
+            process.readAllStandardError()};
+}
+
+QString LogPath(const QTemporaryDir& folder)
+{
+    return folder.filePath(QStringLiteral("data/Tallybird/") + RecordList::FileName);
+}
+
+// Every file under the folder with its size, to show that nothing was written.
+QStringList Listing(const QTemporaryDir& folder)
+{
+    QStringList entries;
+    QDirIterator it(folder.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        entries << it.filePath() + u' ' + QString::number(it.fileInfo().isDir() ? -1 : it.fileInfo().size());
+    }
+    entries.sort();
+    return entries;
+}
+
+QJsonObject Period(qint64 download, qint64 upload, qint64 total, qint64 seconds)
+{
+    return {{"download", download}, {"upload", upload}, {"total", total}, {"duration_seconds", seconds}};
+}
+
+} // namespace
+
+class TestReportCommand : public QObject {
+    Q_OBJECT
+
+private slots:
+    void JsonReport();
+    void TextReport();
+    void MissingLogIsAnEmptyReport();
+    void UnreadableLog_data();
+    void UnreadableLog();
+    void JsonAloneIsRefused();
+    void HelpTellsBothOptions();
+};
+
+void TestReportCommand::JsonReport()
+{
+    constexpr qint64 Max = std::numeric_limits<qint64>::max();
+    QTemporaryDir folder;
+    std::optional<Run> run;
+    QDate today;
+    // A run that straddles midnight would see another today: that run is repeated.
+    for (int attempt = 0; attempt < 2 && !run; ++attempt) {
+        today = QDate::currentDate();
+        const QDate longAgo = today.addYears(-2);
+        RecordList log(folder.filePath(QStringLiteral("data/Tallybird/")));
+        const auto add = [&](const QDate& day, int minutes, qint64 received, qint64 sent) {
+            const double start = ToDateTimeValue(QDateTime(day, QTime(0, 0, 10)));
+            log.ChangeRecord(log.CreateRecord(), [&](TAccessLog& record) {
+                record.SetStartTime(start);
+                record.SetEndTime(minutes > 0 ? start + minutes / 1440.0 : 0);
+                record.SetBytesReceived(received);
+                record.SetBytesSent(sent);
+            });
+        };
+        add(longAgo, 60, 7'000'000, 1'000);
+        add(today, 60, 5'000'000'000'123, 2'000);
+        add(today, 30, Max - 5'000'000'000'000, 3'000);
+        add(today, 0, 400, 500);
+        QVERIFY(QDir().mkpath(folder.filePath(QStringLiteral("data/Tallybird"))));
+        log.RewriteLog();
+        const QStringList before = Listing(folder);
+
+        const Run result = RunProgram(folder, {QStringLiteral("--report"), QStringLiteral("--json")});
+        QCOMPARE(Listing(folder), before);
+        if (QDate::currentDate() == today)
+            run = result;
+    }
+    QVERIFY(run);
+    QCOMPARE(run->ExitCode, 0);
+    QCOMPARE(run->Errors, QByteArray());
+
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(run->Output, &error);
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    const QJsonObject todays = Period(Max, 5'500, Max, 5'400);
+    const QJsonObject expected{
+        {"today", todays},
+        {"week", todays},
+        {"month", todays},
+        {"year", todays},
+        {"recent_days",
+         QJsonArray{QJsonObject{{"date", today.toString(Qt::ISODate)}, {"download", Max}, {"upload", 5'500}},
+                    QJsonObject{{"date", today.addYears(-2).toString(Qt::ISODate)},
+                                {"download", 7'000'000},
+                                {"upload", 1'000}}}}};
+    QCOMPARE(document.object(), expected);
+}
+
+void TestReportCommand::TextReport()
+{
+    QTemporaryDir folder;
+    RecordList log(folder.filePath(QStringLiteral("data/Tallybird/")));
+    QVERIFY(QDir().mkpath(folder.filePath(QStringLiteral("data/Tallybird"))));
+    log.StartRecord(log.CreateRecord(), ToDateTimeValue(QDateTime::currentDateTime()));
+
+    const Run run = RunProgram(folder, {QStringLiteral("--report")});
+    QCOMPARE(run.ExitCode, 0);
+    const QList<QByteArray> lines = run.Output.split('\n');
+    QVERIFY2(lines.size() > 8, run.Output.constData());
+    QCOMPARE(lines[0].simplified(), QByteArray("Download Upload Total Duration"));
+    QCOMPARE(lines[1].simplified(), QByteArray("Today 0 bytes 0 bytes 0 bytes 00:00:00"));
+    QVERIFY(lines[4].startsWith("This Year "));
+    QCOMPARE(lines[6].simplified(), QByteArray("Last 7 active days Download MB Upload MB"));
+    const QList<QByteArray> today = lines[7].simplified().split(' ');
+    QCOMPARE(today.mid(today.size() - 2), (QList<QByteArray>{"0", "0"}));
+}
+
+void TestReportCommand::MissingLogIsAnEmptyReport()
+{
+    QTemporaryDir folder;
+    const Run run = RunProgram(folder, {QStringLiteral("--report"), QStringLiteral("--json")});
+    QCOMPARE(run.ExitCode, 0);
+    const QJsonObject report = QJsonDocument::fromJson(run.Output).object();
+    QCOMPARE(report["year"].toObject(), Period(0, 0, 0, 0));
+    QCOMPARE(report["recent_days"].toArray(), QJsonArray());
+    // Not even the data folder is made.
+    QCOMPARE(Listing(folder), QStringList());
+}
+
+void TestReportCommand::UnreadableLog_data()
+{
+    QTest::addColumn<bool>("oversized");
+
+    // A folder in the log's place cannot be read, even by root.
+    QTest::newRow("a folder") << false;
+    // Too large to be a log: the program itself would move it aside; the report leaves it.
+    QTest::newRow("over 1 GiB") << true;
+}
+
+void TestReportCommand::UnreadableLog()
+{
+    QFETCH(bool, oversized);
+
+    QTemporaryDir folder;
+    if (oversized) {
+        QVERIFY(QDir().mkpath(QFileInfo(LogPath(folder)).path()));
+        QFile huge(LogPath(folder));
+        QVERIFY(huge.open(QIODevice::WriteOnly));
+        // Sparse: no disk space is used.
+        QVERIFY(huge.resize(RecordList::MaxFileSize + 1));
+    } else {
+        QVERIFY(QDir().mkpath(LogPath(folder)));
+    }
+    const QStringList before = Listing(folder);
+
+    for (const QStringList& arguments : {QStringList{"--report"}, QStringList{"--report", "--json"}}) {
+        const Run run = RunProgram(folder, arguments);
+        QCOMPARE(run.ExitCode, 1);
+        QCOMPARE(run.Output, QByteArray());
+        QVERIFY2(run.Errors.startsWith("tallybird: " + QDir::toNativeSeparators(LogPath(folder)).toLocal8Bit() + ": "),
+                 run.Errors.constData());
+        QVERIFY(run.Errors.endsWith('\n'));
+    }
+    QCOMPARE(Listing(folder), before);
+}
+
+void TestReportCommand::JsonAloneIsRefused()
+{
+    QTemporaryDir folder;
+    const Run run = RunProgram(folder, {QStringLiteral("--json")});
+    QCOMPARE(run.ExitCode, 2);
+    QCOMPARE(run.Errors, QByteArray("tallybird: --json goes with --report\n"));
+    QCOMPARE(Listing(folder), QStringList());
+}
+
+void TestReportCommand::HelpTellsBothOptions()
+{
+    QTemporaryDir folder;
+    const Run run = RunProgram(folder, {QStringLiteral("--help")});
+    QCOMPARE(run.ExitCode, 0);
+    const QByteArray help = run.Output.simplified();
+    QVERIFY2(help.contains("--report Print the download, upload, total and duration"), help.constData());
+    QVERIFY2(help.contains("--json With --report: print the report as one JSON object"), help.constData());
+    QVERIFY2(help.contains("at most five minutes old"), help.constData());
+}
+
+QTEST_GUILESS_MAIN(TestReportCommand)
+#include "TestReportCommand.moc"

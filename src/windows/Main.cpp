@@ -13,6 +13,7 @@
 #include "SkinArt.h"
 #include "SkinWidgets.h"
 #include "TBAdapters.h"
+#include "TBReport.h"
 #include "TimePanel.h"
 #include "TotalsPanel.h"
 #include "WindowPlacement.h"
@@ -138,6 +139,20 @@ void TfmMain::CreateButtonBars(QWidget* base)
     QPushButton* btnAdapters =
         Button(bar2, QStringLiteral("btnAdapters"), QStringLiteral("Adapters"), QRect(161, 3, 70, 19));
     connect(btnAdapters, &QPushButton::clicked, this, &TfmMain::btnAdaptersClick);
+    QPushButton* btnReport = Button(bar2, QStringLiteral("btnReport"), QStringLiteral("Reports"), QRect(86, 3, 70, 19));
+    connect(btnReport, &QPushButton::clicked, this, &TfmMain::btnReportClick);
+}
+
+void TfmMain::btnReportClick()
+{
+    if (!Reports)
+        Reports = new TfmTBReport(
+            Meter.Records(), Env, [this] { return PauseTick(); }, [this](bool wasTicking) { ResumeTick(wasTicking); },
+            this);
+    Reports->show();
+    Reports->raise();
+    Reports->activateWindow();
+    Reports->ShowReports();
 }
 
 void TfmMain::ShowAtStart()
@@ -212,6 +227,8 @@ void TfmMain::ShowTime(const QTime& time)
 
 void TfmMain::ShowDuration(double days)
 {
+    if (Reports)
+        Reports->LiveUpdate(days, Meter.Rates().SessionTx, Meter.Rates().SessionRx);
     pnlDigiBase->Time().ShowDuration(days);
 }
 

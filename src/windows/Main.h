@@ -12,6 +12,7 @@ class GraphRegion;
 class QMenu;
 class RatesRegion;
 class SessionListRegion;
+class TfmTBReport;
 
 // The main window. It owns the meter's model for the whole run, puts its regions together,
 // runs the two timers, and keeps the window modes, the tray icon and the menu; the rules and
@@ -52,6 +53,9 @@ public:
     int ExitCode() const { return ExitStatus; }
 
     void btnAdaptersClick();
+    // Opens the reports window, made at the first press and kept for the run.
+    void btnReportClick();
+    TfmTBReport* ReportWindow() const { return Reports; }
     void btnRxColorClick();
     void btnTxColorClick();
 
@@ -116,5 +120,6 @@ private:
     RatesRegion* Rates = nullptr;
     GraphRegion* Graph = nullptr;
     SessionListRegion* SessionList = nullptr;
+    TfmTBReport* Reports = nullptr;
     QMenu* PopupMenu = nullptr;
 };

@@ -1,0 +1,605 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "TBReport.h"
+
+#include "CsvExport.h"
+#include "Environment.h"
+#include "Globals.h"
+#include "LogFile.h"
+#include "Settings.h"
+#include "SkinArt.h"
+#include "SkinWidgets.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLegend>
+#include <QLegendMarker>
+#include <QLocale>
+#include <QPieSeries>
+#include <QPieSlice>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QValueAxis>
+
+#include <cmath>
+
+namespace {
+
+const QColor ReceivedColor(255, 0, 0);
+const QColor SentColor(0, 255, 0);
+const QColor CaptionColor(0xC8, 0xC8, 0xC8);
+constexpr qreal BarWidth = 0.85;
+// Dates stand upright under their bars: written across, a week's dates would not fit.
+constexpr int DateLabelAngle = -90;
+
+const QString StyleSheet = QStringLiteral(
+    "QLabel { font-family: 'DejaVu Sans'; background: transparent; }"
+    "QPushButton { color: #D0D0D0; background: #2B2B2B; border: 1px solid #3C4148; border-radius: 3px;"
+    " font-family: 'DejaVu Sans'; font-size: 11px; }"
+    "QPushButton:hover { background: #3A3A3A; color: #FFFFFF; }"
+    "QPushButton:pressed { background: #1E1E1E; }"
+    "QPushButton[role='page'] { font-size: 13px; font-weight: bold; text-align: left; padding-left: 14px;"
+    " border-radius: 4px; background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #3A3A3A, stop:1 #1E1E1E); }"
+    "QPushButton[role='page']:hover { background: qlineargradient(x1:0, y1:0, x2:0, y2:1,"
+    " stop:0 #4A4A4A, stop:1 #2A2A2A); }"
+    "QPushButton[role='page']:checked { color: #FFFFFF; border-left: 4px solid #5E0000;"
+    " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #4A4A4A, stop:1 #2E2E2E); }"
+    "QComboBox { color: #E8E8E8; background: #2B2B2B; border: 1px solid #3C4148; border-radius: 2px;"
+    " padding: 2px 6px; font-family: 'DejaVu Sans'; font-size: 11px;"
+    " selection-background-color: #5E0000; selection-color: #FFFFFF; }"
+    "QComboBox QAbstractItemView { color: #E8E8E8; background: #1D1D1D; border: 1px solid #3C4148;"
+    " selection-background-color: #5E0000; selection-color: #FFFFFF; outline: none; }"
+    "QTableView { background: #101010; color: #D0D0D0; border: 1px solid #3C4148;"
+    " font-family: 'DejaVu Sans'; font-size: 11px; }"
+    "QTableView::item:selected { background: #5E0000; color: #FFFFFF; }"
+    "QScrollBar:vertical { background: #191919; width: 16px; margin: 0; border-left: 1px solid #2B2B2B; }"
+    "QScrollBar::handle:vertical { background: #3C4148; min-height: 18px; margin: 2px 3px; border-radius: 3px; }"
+    "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; border: none; }"
+    "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }");
+
+QLabel* TextLabel(QWidget* parent, const QString& objectName, const QRect& geometry, const QString& text,
+                  int pixelSize, bool bold, const QColor& color)
+{
+    QLabel* label = SkinLabel(parent, objectName, geometry, pixelSize, bold, color);
+    label->setText(text);
+    return label;
+}
+
+// A whole-number axis from 0 that holds `top`: steps of 1, 2 or 5 times a power of ten, about
+// five of them, so no label repeats a rounded value.
+void SetWholeNumberRange(QValueAxis* axis, qreal top)
+{
+    const qreal wanted = std::max<qreal>(1, top) / 5;
+    qreal step = std::pow(10.0, std::floor(std::log10(wanted)));
+    for (const qreal factor : {1.0, 2.0, 5.0, 10.0}) {
+        if (step * factor >= wanted) {
+            step *= factor;
+            break;
+        }
+    }
+    step = std::max<qreal>(1, std::round(step));
+    const qreal end = std::max<qreal>(1, std::ceil(top / step)) * step;
+    axis->setRange(0, end);
+    axis->setTickCount(int(end / step) + 1);
+}
+
+// Black, no title, no grid, white labels, no animation: the look every report chart shares.
+QChart* ReportChart()
+{
+    auto* chart = new QChart;
+    chart->setBackgroundBrush(Qt::black);
+    chart->setBackgroundRoundness(0);
+    chart->setMargins(QMargins(4, 4, 4, 4));
+    chart->setAnimationOptions(QChart::NoAnimation);
+    chart->legend()->setLabelColor(Qt::white);
+    return chart;
+}
+
+QChartView* ChartView(QChart* chart, QWidget* parent, const QString& objectName, const QRect& geometry)
+{
+    auto* view = new QChartView(chart, parent);
+    view->setObjectName(objectName);
+    view->setGeometry(geometry);
+    view->setRenderHint(QPainter::Antialiasing);
+    view->setBackgroundBrush(Qt::black);
+    view->setFrameShape(QFrame::NoFrame);
+    view->setRubberBand(QChartView::NoRubberBand);
+    return view;
+}
+
+} // namespace
+
+// A bar chart of one colour: one bar per label, the labels along the bottom, whole numbers up
+// the left.
+class BarChart : public QChartView {
+public:
+    BarChart(QWidget* parent, const QString& objectName, const QRect& geometry, const QColor& color,
+             int labelAngle = 0)
+        : QChartView(ReportChart(), parent), Bars(new QBarSet(QString())), Series(new QBarSeries),
+          Categories(new QBarCategoryAxis), Values(new QValueAxis)
+    {
+        setObjectName(objectName);
+        setGeometry(geometry);
+        setRenderHint(QPainter::Antialiasing);
+        setBackgroundBrush(Qt::black);
+        setFrameShape(QFrame::NoFrame);
+        setRubberBand(QChartView::NoRubberBand);
+        Bars->setColor(color);
+        Bars->setBorderColor(color.darker(130));
+        Series->append(Bars);
+        Series->setBarWidth(BarWidth);
+        chart()->addSeries(Series);
+        chart()->legend()->hide();
+        for (QAbstractAxis* axis : {static_cast<QAbstractAxis*>(Categories), static_cast<QAbstractAxis*>(Values)}) {
+            axis->setGridLineVisible(false);
+            axis->setLabelsColor(Qt::white);
+            axis->setLinePenColor(QColor(0x80, 0x80, 0x80));
+        }
+        Categories->setLabelsAngle(labelAngle);
+        Values->setLabelFormat(QStringLiteral("%d"));
+        Values->setMinorTickCount(0);
+        chart()->addAxis(Categories, Qt::AlignBottom);
+        chart()->addAxis(Values, Qt::AlignLeft);
+        Series->attachAxis(Categories);
+        Series->attachAxis(Values);
+        SetWholeNumberRange(Values, 0);
+    }
+
+    // The bars anew: one per label, with its value.
+    void SetBars(const QStringList& labels, const QList<qreal>& values)
+    {
+        Categories->setCategories(labels);
+        Bars->remove(0, Bars->count());
+        Bars->append(values);
+        SetWholeNumberRange(Values, values.isEmpty() ? 0 : *std::max_element(values.cbegin(), values.cend()));
+    }
+
+    // New values for the bars there are, keeping their labels.
+    void SetValues(const QList<qreal>& values)
+    {
+        for (int i = 0; i < values.size() && i < Bars->count(); ++i)
+            Bars->replace(i, values[i]);
+        SetWholeNumberRange(Values, values.isEmpty() ? 0 : *std::max_element(values.cbegin(), values.cend()));
+    }
+
+    QStringList Labels() const { return Categories->categories(); }
+    QList<qreal> BarValues() const
+    {
+        QList<qreal> values;
+        for (int i = 0; i < Bars->count(); ++i)
+            values << Bars->at(i);
+        return values;
+    }
+    QColor Color() const { return Bars->color(); }
+
+private:
+    QBarSet* Bars;
+    QBarSeries* Series;
+    QBarCategoryAxis* Categories;
+    QValueAxis* Values;
+};
+
+namespace {
+
+template <typename Values>
+QList<qreal> AsBarValues(const Values& values)
+{
+    QList<qreal> result;
+    for (const auto value : values)
+        result << qreal(value);
+    return result;
+}
+
+// The labels and one direction's megabytes of chart entries.
+void ShowEntries(BarChart* received, BarChart* sent, const std::vector<UsageAggregation::ChartEntry>& entries)
+{
+    QStringList labels;
+    QList<qreal> receivedValues;
+    QList<qreal> sentValues;
+    for (const UsageAggregation::ChartEntry& entry : entries) {
+        labels << entry.Label;
+        receivedValues << qreal(entry.ReceivedMB);
+        sentValues << qreal(entry.SentMB);
+    }
+    received->SetBars(labels, receivedValues);
+    sent->SetBars(labels, sentValues);
+}
+
+} // namespace
+
+TfmTBReport::TfmTBReport(const RecordList& records, Environment& environment, std::function<bool()> pauseTick,
+                         std::function<void(bool)> resumeTick, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), Records(records), Env(environment),
+      PauseTick(std::move(pauseTick)), ResumeTick(std::move(resumeTick)),
+      SessionRows(records, SessionListModel::Columns::Reports)
+{
+    setObjectName(QStringLiteral("TfmTBReport"));
+    setWindowTitle(QStringLiteral("Tallybird Reports"));
+    setFixedSize(WindowWidth, WindowHeight);
+    setAutoFillBackground(true);
+    QPalette black = palette();
+    black.setColor(QPalette::Window, Qt::black);
+    setPalette(black);
+    setStyleSheet(StyleSheet);
+
+    CreateTopBar();
+    CreatePageButtons();
+    CreateBottomBar();
+    pgControlBase = new QStackedWidget(this);
+    pgControlBase->setObjectName(QStringLiteral("pgControlBase"));
+    pgControlBase->setGeometry(180, 30, 780, 618);
+    pgControlBase->addWidget(CreateSummaryPage());
+    pgControlBase->addWidget(CreateMonthlyPage());
+    pgControlBase->addWidget(CreateYearlyPage());
+    pgControlBase->addWidget(CreateSessionLogPage());
+
+    tmr250.setInterval(100);
+    connect(&tmr250, &QTimer::timeout, this, &TfmTBReport::tmr250Timer);
+
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+TfmTBReport::~TfmTBReport() = default;
+
+void TfmTBReport::CreateTopBar()
+{
+    auto* imgBarTop = new DragPicture(this);
+    imgBarTop->setObjectName(QStringLiteral("imgBarTop"));
+    imgBarTop->setGeometry(0, 0, WindowWidth, 30);
+    imgBarTop->SetPicture(SkinArt::TitleBarPicture(imgBarTop->size(), QString()));
+    TextLabel(imgBarTop, QStringLiteral("lblTitle"), QRect(34, 6, 200, 18), QStringLiteral("Tallybird Reporting"), 13,
+              true, QColor(0xF0, 0xF0, 0xF0));
+    lblActiveTabDesc = TextLabel(imgBarTop, QStringLiteral("lblActiveTabDesc"), QRect(240, 7, 200, 16),
+                                 QStringLiteral("[Summary Stats]"), 11, false, CaptionColor);
+    QPushButton* btnClose = SkinButton(imgBarTop, QStringLiteral("btnClose"), QStringLiteral("X"),
+                                       QRect(WindowWidth - 30, 6, 22, 18));
+    connect(btnClose, &QPushButton::clicked, this, &TfmTBReport::btnCloseClick);
+}
+
+void TfmTBReport::CreatePageButtons()
+{
+    const std::array<std::pair<const char*, const char*>, 4> buttons{{{"btnSummary", "Summary Stats"},
+                                                                      {"btnMonthly", "Monthly Transfer"},
+                                                                      {"btnYearlyTransfer", "Yearly Transfer"},
+                                                                      {"btnSessionLog", "Session Log"}}};
+    for (int page = 0; page < int(buttons.size()); ++page) {
+        QPushButton* button =
+            SkinButton(this, QString::fromLatin1(buttons[size_t(page)].first),
+                       QString::fromLatin1(buttons[size_t(page)].second), QRect(10, 50 + page * 76, 160, 60));
+        button->setProperty("role", QStringLiteral("page"));
+        button->setCheckable(true);
+        button->setAutoExclusive(true);
+        connect(button, &QPushButton::clicked, this, [this, page] { ShowPage(ReportPage(page)); });
+        PageButtons[size_t(page)] = button;
+    }
+}
+
+void TfmTBReport::CreateBottomBar()
+{
+    QWidget* bar = ColoredPanel(this, QRect(0, 648, WindowWidth, 30), QColor(0x1D, 0x1D, 0x1D));
+    auto* lblWeb = new ClickablePicture(SkinArt::WebLinkPicture(), bar,
+                                        [this] { Env.OpenUrl(QUrl(SettingsStore::ProductWebAddress)); });
+    lblWeb->setObjectName(QStringLiteral("lblWeb"));
+    lblWeb->setGeometry(WindowWidth - 106, 6, 96, 19);
+    lblWeb->setToolTip(SettingsStore::ProductWebAddress);
+}
+
+QWidget* TfmTBReport::CreateSummaryPage()
+{
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("tabSummary"));
+    TextLabel(page, QStringLiteral("lblSummaryRx"), QRect(10, 8, 375, 16),
+              QStringLiteral("Data Received - Last 7 active days (MegaBytes per day)"), 11, true, CaptionColor);
+    chartSummaryRx =
+        new BarChart(page, QStringLiteral("chartSummaryRx"), QRect(10, 26, 375, 280), ReceivedColor, DateLabelAngle);
+    TextLabel(page, QStringLiteral("lblSummaryTx"), QRect(395, 8, 375, 16),
+              QStringLiteral("Data Sent - Last 7 active days (MegaBytes per day)"), 11, true, CaptionColor);
+    chartSummaryTx =
+        new BarChart(page, QStringLiteral("chartSummaryTx"), QRect(395, 26, 375, 280), SentColor, DateLabelAngle);
+
+    TextLabel(page, QStringLiteral("lblSummaryPie"), QRect(10, 322, 375, 16),
+              QStringLiteral("Download versus Upload - Last 7 active days (MegaBytes)"), 11, true, CaptionColor);
+    QChart* pie = ReportChart();
+    PieSeries = new QPieSeries;
+    pie->addSeries(PieSeries);
+    pie->legend()->setAlignment(Qt::AlignBottom);
+    ChartView(pie, page, QStringLiteral("chartPieSummary"), QRect(10, 340, 375, 268));
+
+    QWidget* panel = ColoredPanel(page, QRect(395, 322, 375, 286), QColor(0x14, 0x14, 0x14));
+    panel->setObjectName(QStringLiteral("pnlLiveTotals"));
+    TextLabel(panel, QStringLiteral("lblLiveTotals"), QRect(10, 8, 200, 18), QStringLiteral("Live Totals"), 14, true,
+              QColor(0xF0, 0xF0, 0xF0));
+    lblDate = TextLabel(panel, QStringLiteral("lblDate"), QRect(10, 34, 355, 16), QStringLiteral("10/10/10"), 11,
+                        false, CaptionColor);
+
+    const std::array<std::pair<const char*, QColor>, 4> heads{
+        {{"Download", ReceivedColor}, {"Upload", SentColor}, {"Duration", Qt::white}, {"Total", Qt::white}}};
+    const std::array<const char*, 5> rows{"Current:", "Today:", "This Week:", "This Month:", "This Year:"};
+    const std::array<const char*, 5> rowNames{"Current", "Today", "Week", "Month", "Year"};
+    const std::array<const char*, 4> cellNames{"D", "U", "Tm", "T"};
+    constexpr int firstColumn = 86;
+    constexpr int columnWidth = 70;
+    for (int column = 0; column < 4; ++column) {
+        QLabel* head = TextLabel(panel, QStringLiteral("lblHead") + QString::fromLatin1(heads[size_t(column)].first),
+                                 QRect(firstColumn + column * columnWidth, 70, columnWidth - 4, 16),
+                                 QString::fromLatin1(heads[size_t(column)].first), 11, true,
+                                 heads[size_t(column)].second);
+        head->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
+    for (int row = 0; row < 5; ++row) {
+        const int y = 98 + row * 34;
+        TextLabel(panel, QStringLiteral("lblRow") + QString::fromLatin1(rowNames[size_t(row)]), QRect(10, y, 76, 16),
+                  QString::fromLatin1(rows[size_t(row)]), 11, true, CaptionColor);
+        for (int column = 0; column < 4; ++column) {
+            const QString design = column == 2 ? QStringLiteral("000:00:00")
+                                   : row == 0  ? QStringLiteral("0 bytes")
+                                               : QStringLiteral("0");
+            QLabel* cell = TextLabel(panel,
+                                     QStringLiteral("lbl") + QString::fromLatin1(rowNames[size_t(row)]) +
+                                         QString::fromLatin1(cellNames[size_t(column)]),
+                                     QRect(firstColumn + column * columnWidth, y, columnWidth - 4, 16), design, 11,
+                                     false, QColor(0xE0, 0xE0, 0xE0));
+            cell->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            TotalCells[size_t(row)][size_t(column)] = cell;
+        }
+    }
+    return page;
+}
+
+QWidget* TfmTBReport::CreateMonthlyPage()
+{
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("tabMonthly"));
+    TextLabel(page, QStringLiteral("lblSelectMonth"), QRect(10, 12, 230, 16),
+              QStringLiteral("Select the month and year to view:"), 11, true, CaptionColor);
+    cmbMonths = new QComboBox(page);
+    cmbMonths->setObjectName(QStringLiteral("cmbMonths"));
+    cmbMonths->setGeometry(250, 8, 120, 24);
+    const QLocale english(QLocale::English);
+    for (int month = 1; month <= 12; ++month)
+        cmbMonths->addItem(english.standaloneMonthName(month));
+    cmbYears = new QComboBox(page);
+    cmbYears->setObjectName(QStringLiteral("cmbYears"));
+    cmbYears->setGeometry(380, 8, 80, 24);
+    const auto monthChanged = [this] { FillMonthCharts(cmbMonths->currentIndex() + 1); };
+    connect(cmbMonths, &QComboBox::currentIndexChanged, this, monthChanged);
+    connect(cmbYears, &QComboBox::currentIndexChanged, this, monthChanged);
+
+    lblDataRxMonth = TextLabel(page, QStringLiteral("lblDataRxMonth"), QRect(10, 44, 760, 16),
+                               QStringLiteral("Data Received for the chosen month (MegaBytes per day)"), 11, true,
+                               CaptionColor);
+    chartMonthRx = new BarChart(page, QStringLiteral("chartMonthRx"), QRect(10, 62, 760, 262), ReceivedColor, DateLabelAngle);
+    lblDataTxMonth = TextLabel(page, QStringLiteral("lblDataTxMonth"), QRect(10, 334, 760, 16),
+                               QStringLiteral("Data Sent for the chosen month (MegaBytes per day)"), 11, true,
+                               CaptionColor);
+    chartMonthTx = new BarChart(page, QStringLiteral("chartMonthTx"), QRect(10, 352, 760, 262), SentColor, DateLabelAngle);
+    return page;
+}
+
+QWidget* TfmTBReport::CreateYearlyPage()
+{
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("tabYearly"));
+    TextLabel(page, QStringLiteral("lblSelectYear"), QRect(10, 12, 230, 16), QStringLiteral("Select the year to view:"),
+              11, true, CaptionColor);
+    cmbYearlyYears = new QComboBox(page);
+    cmbYearlyYears->setObjectName(QStringLiteral("cmbYearlyYears"));
+    cmbYearlyYears->setGeometry(250, 8, 80, 24);
+    connect(cmbYearlyYears, &QComboBox::currentIndexChanged, this,
+            [this] { FillYearCharts(cmbYearlyYears->currentText().toInt()); });
+
+    lblDataRxYear = TextLabel(page, QStringLiteral("lblDataRxYear"), QRect(10, 44, 760, 16),
+                              QStringLiteral("Data Received for the chosen year (MegaBytes per day)"), 11, true,
+                              CaptionColor);
+    chartYearRx = new BarChart(page, QStringLiteral("chartYearRx"), QRect(10, 62, 760, 262), ReceivedColor);
+    lblDataTxYear = TextLabel(page, QStringLiteral("lblDataTxYear"), QRect(10, 334, 760, 16),
+                              QStringLiteral("Data Sent for the chosen year (MegaBytes per day)"), 11, true,
+                              CaptionColor);
+    chartYearTx = new BarChart(page, QStringLiteral("chartYearTx"), QRect(10, 352, 760, 262), SentColor);
+    return page;
+}
+
+QWidget* TfmTBReport::CreateSessionLogPage()
+{
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("tabSessionLog"));
+    // The caption strip names the columns beneath it; the byte columns are right-aligned.
+    const std::array<std::pair<const char*, int>, 7> columns{{{"Date", 80},
+                                                              {"Time", 80},
+                                                              {"Duration", 70},
+                                                              {"Upload", 100},
+                                                              {"Download", 100},
+                                                              {"Local IP", 140},
+                                                              {"Remote IP", 140}}};
+    int x = 11;
+    for (int column = 0; column < int(columns.size()); ++column) {
+        const auto& [caption, width] = columns[size_t(column)];
+        QLabel* label = TextLabel(page, QStringLiteral("lblLogCaption%1").arg(column), QRect(x + 3, 8, width - 8, 16),
+                                  QString::fromLatin1(caption), 11, true, CaptionColor);
+        if (column == 3 || column == 4)
+            label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        x += width;
+    }
+    lvLog = new QTableView(page);
+    lvLog->setObjectName(QStringLiteral("lvLog"));
+    lvLog->setGeometry(10, 26, 760, 548);
+    lvLog->setModel(&SessionRows);
+    lvLog->horizontalHeader()->hide();
+    lvLog->verticalHeader()->hide();
+    lvLog->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    lvLog->setShowGrid(false);
+    lvLog->setWordWrap(false);
+    lvLog->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lvLog->setSelectionMode(QAbstractItemView::SingleSelection);
+    lvLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    lvLog->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    lvLog->setSortingEnabled(false);
+    for (int column = 0; column < int(columns.size()); ++column)
+        lvLog->setColumnWidth(column, columns[size_t(column)].second);
+
+    QPushButton* btnExport =
+        SkinButton(page, QStringLiteral("btnExport"), QStringLiteral("Export..."), QRect(10, 584, 90, 24));
+    connect(btnExport, &QPushButton::clicked, this, &TfmTBReport::btnExportClick);
+    return page;
+}
+
+int TfmTBReport::CurrentPage() const
+{
+    return pgControlBase->currentIndex();
+}
+
+void TfmTBReport::ShowPage(ReportPage page)
+{
+    static const std::array<QString, 4> descriptions{QStringLiteral("[Summary Stats]"),
+                                                     QStringLiteral("[Monthly Transfer]"),
+                                                     QStringLiteral("[Yearly Transfer]"), QStringLiteral("[Session Log]")};
+    pgControlBase->setCurrentIndex(page);
+    PageButtons[size_t(page)]->setChecked(true);
+    lblActiveTabDesc->setText(descriptions[size_t(page)]);
+}
+
+void TfmTBReport::ShowReports()
+{
+    ShowPage(PageSummary);
+    Animation.Start();
+    ShowPlaceholderBars();
+    tmr250.start();
+}
+
+void TfmTBReport::ShowPlaceholderBars()
+{
+    QStringList labels;
+    for (int bar = 1; bar <= ReportAnimation::BarCount; ++bar)
+        labels << QString::number(bar);
+    chartSummaryRx->SetBars(labels, AsBarValues(Animation.Received()));
+    chartSummaryTx->SetBars(labels, AsBarValues(Animation.Sent()));
+}
+
+void TfmTBReport::tmr250Timer()
+{
+    const bool load = Animation.Step();
+    chartSummaryRx->SetValues(AsBarValues(Animation.Received()));
+    chartSummaryTx->SetValues(AsBarValues(Animation.Sent()));
+    if (!load)
+        return;
+    tmr250.stop();
+    FillSummary();
+    FillRecentCharts();
+    FillYearLists();
+    {
+        const QSignalBlocker quiet(cmbMonths);
+        cmbMonths->setCurrentIndex(Env.Now().date().month() - 1);
+    }
+    FillMonthCharts(cmbMonths->currentIndex() + 1);
+    FillYearCharts(cmbYearlyYears->currentText().toInt());
+    FillSessionLog();
+}
+
+void TfmTBReport::LiveUpdate(double durationDays, qint64 sent, qint64 received)
+{
+    std::array<QLabel*, 4>& current = TotalCells[0];
+    current[0]->setText(FormatBytes2(received));
+    current[1]->setText(FormatBytes2(sent));
+    current[2]->setText(FormatDuration(durationDays));
+    current[3]->setText(FormatBytes2(UsageAggregation::SaturatingAdd(received, sent)));
+    FillSummary();
+}
+
+void TfmTBReport::FillSummary()
+{
+    const QDate today = Env.Now().date();
+    lblDate->setText(QLocale().toString(today, QStringLiteral("dddd, MMMM d, yyyy")) +
+                     QStringLiteral("    (Week Number: %1)").arg(today.weekNumber()));
+    const std::array<UsageAggregation::PeriodSums, 4> sums = Totals.Sums(Records, today);
+    for (int period = 0; period < 4; ++period) {
+        const UsageAggregation::PeriodTotals texts = UsageAggregation::FormatPeriod(sums[size_t(period)]);
+        std::array<QLabel*, 4>& cells = TotalCells[size_t(period) + 1];
+        cells[0]->setText(texts.Download);
+        cells[1]->setText(texts.Upload);
+        cells[2]->setText(texts.Duration);
+        cells[3]->setText(texts.Total);
+    }
+}
+
+void TfmTBReport::FillRecentCharts()
+{
+    if (Records.RecordCount() == 0)
+        return;
+    const UsageAggregation::RecentDaysFigures recent = UsageAggregation::RecentDays(Records);
+    ShowEntries(chartSummaryRx, chartSummaryTx, recent.Days);
+    PieSeries->clear();
+    const std::array<std::tuple<QString, qint64, QColor>, 2> slices{
+        {{QStringLiteral("Download"), recent.ReceivedMB, ReceivedColor},
+         {QStringLiteral("Upload"), recent.SentMB, SentColor}}};
+    for (const auto& [name, megabytes, color] : slices) {
+        QPieSlice* slice = PieSeries->append(QStringLiteral("%1 (%2 MB)").arg(name).arg(megabytes), qreal(megabytes));
+        slice->setColor(color);
+        slice->setBorderColor(Qt::black);
+        slice->setLabelVisible(false);
+    }
+}
+
+// The years that hold records and the current one; a year chosen before stays chosen.
+void TfmTBReport::FillYearLists()
+{
+    const int currentYear = Env.Now().date().year();
+    QStringList years;
+    for (const int year : UsageAggregation::ReportYears(Records, currentYear))
+        years << QString::number(year);
+    for (QComboBox* list : {cmbYears, cmbYearlyYears}) {
+        const QString chosen = list->count() > 0 ? list->currentText() : QString::number(currentYear);
+        const QSignalBlocker quiet(list);
+        list->clear();
+        list->addItems(years);
+        list->setCurrentIndex(std::max(0, int(years.indexOf(chosen))));
+    }
+}
+
+void TfmTBReport::FillMonthCharts(int month)
+{
+    if (Records.RecordCount() == 0)
+        return;
+    const QString chosen = cmbMonths->currentText() + QLatin1Char(' ') + cmbYears->currentText();
+    lblDataRxMonth->setText(QStringLiteral("Data Received for ") + chosen + QStringLiteral(" (MegaBytes per day)"));
+    lblDataTxMonth->setText(QStringLiteral("Data Sent for ") + chosen + QStringLiteral(" (MegaBytes per day)"));
+    ShowEntries(chartMonthRx, chartMonthTx, UsageAggregation::MonthDays(Records, month, cmbYears->currentText().toInt()));
+}
+
+void TfmTBReport::FillYearCharts(int year)
+{
+    if (Records.RecordCount() == 0)
+        return;
+    const QString chosen = cmbYearlyYears->currentText();
+    lblDataRxYear->setText(QStringLiteral("Data Received per month for ") + chosen +
+                           QStringLiteral(" (MegaBytes per day)"));
+    lblDataTxYear->setText(QStringLiteral("Data Sent per month for ") + chosen + QStringLiteral(" (MegaBytes per day)"));
+    ShowEntries(chartYearRx, chartYearTx, UsageAggregation::YearMonths(Records, year));
+}
+
+void TfmTBReport::FillSessionLog()
+{
+    SessionRows.Fill();
+    if (SessionRows.rowCount() > 0) {
+        const int rowHeight = lvLog->QAbstractItemView::sizeHintForRow(0);
+        const QSignalBlocker quiet(lvLog->verticalHeader());
+        lvLog->verticalHeader()->setMinimumSectionSize(rowHeight);
+        lvLog->verticalHeader()->setDefaultSectionSize(rowHeight);
+    }
+    lvLog->scrollToBottom();
+}
+
+void TfmTBReport::btnExportClick()
+{
+    if (CsvExport::ExportList(Env, this, SessionRows, PauseTick, ResumeTick))
+        Env.ShowMessage(this, CsvExport::CompleteMessage);
+}

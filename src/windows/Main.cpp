@@ -13,7 +13,6 @@
 #include "SkinArt.h"
 #include "SkinWidgets.h"
 #include "TBAdapters.h"
-#include "TBReport.h"
 #include "TimePanel.h"
 #include "TotalsPanel.h"
 #include "WindowPlacement.h"
@@ -145,14 +144,21 @@ void TfmMain::CreateButtonBars(QWidget* base)
 
 void TfmMain::btnReportClick()
 {
-    if (!Reports)
-        Reports = new TfmTBReport(
-            Meter.Records(), Env, [this] { return PauseTick(); }, [this](bool wasTicking) { ResumeTick(wasTicking); },
-            this);
-    Reports->show();
-    Reports->raise();
-    Reports->activateWindow();
-    Reports->ShowReports();
+    if (!ReportsWindow) {
+        QString error;
+        if (!MakeReportWindow)
+            MakeReportWindow = LoadReportModule(ReportModuleFolders(), &error);
+        if (!MakeReportWindow) {
+            Env.ShowMessage(this, QStringLiteral("The reports could not be opened: ") + error);
+            return;
+        }
+        ReportsWindow = MakeReportWindow({Meter.Records(), Env, [this] { return PauseTick(); },
+                                          [this](bool wasTicking) { ResumeTick(wasTicking); }, this});
+    }
+    ReportsWindow->show();
+    ReportsWindow->raise();
+    ReportsWindow->activateWindow();
+    ReportsWindow->ShowReports();
 }
 
 void TfmMain::ShowAtStart()
@@ -227,8 +233,8 @@ void TfmMain::ShowTime(const QTime& time)
 
 void TfmMain::ShowDuration(double days)
 {
-    if (Reports)
-        Reports->LiveUpdate(days, Meter.Rates().SessionTx, Meter.Rates().SessionRx);
+    if (ReportsWindow)
+        ReportsWindow->LiveUpdate(days, Meter.Rates().SessionTx, Meter.Rates().SessionRx);
     pnlDigiBase->Time().ShowDuration(days);
 }
 

@@ -3,6 +3,7 @@
 
 #include "DisplayArea.h"
 #include "MeterModel.h"
+#include "ReportWindow.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -12,7 +13,6 @@ class GraphRegion;
 class QMenu;
 class RatesRegion;
 class SessionListRegion;
-class TfmTBReport;
 
 // The main window. It owns the meter's model for the whole run, puts its regions together,
 // runs the two timers, and keeps the window modes, the tray icon and the menu; the rules and
@@ -55,7 +55,9 @@ public:
     void btnAdaptersClick();
     // Opens the reports window, made at the first press and kept for the run.
     void btnReportClick();
-    TfmTBReport* ReportWindow() const { return Reports; }
+    ReportWindow* Reports() const { return ReportsWindow; }
+    // How the reports window is made; by default the reports module is loaded at the first press.
+    void SetReportWindowMaker(ReportWindowMaker maker) { MakeReportWindow = std::move(maker); }
     void btnRxColorClick();
     void btnTxColorClick();
 
@@ -120,6 +122,7 @@ private:
     RatesRegion* Rates = nullptr;
     GraphRegion* Graph = nullptr;
     SessionListRegion* SessionList = nullptr;
-    TfmTBReport* Reports = nullptr;
+    ReportWindow* ReportsWindow = nullptr;
+    ReportWindowMaker MakeReportWindow;
     QMenu* PopupMenu = nullptr;
 };

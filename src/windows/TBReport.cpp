@@ -218,7 +218,7 @@ void ShowEntries(BarChart* received, BarChart* sent, const std::vector<UsageAggr
 
 TfmTBReport::TfmTBReport(const RecordList& records, Environment& environment, std::function<bool()> pauseTick,
                          std::function<void(bool)> resumeTick, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), Records(records), Env(environment),
+    : ReportWindow(parent, Qt::Window | Qt::FramelessWindowHint), Records(records), Env(environment),
       PauseTick(std::move(pauseTick)), ResumeTick(std::move(resumeTick)),
       SessionRows(records, SessionListModel::Columns::Reports)
 {

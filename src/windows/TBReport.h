@@ -2,11 +2,11 @@
 #pragma once
 
 #include "ReportAnimation.h"
+#include "ReportWindow.h"
 #include "SessionListModel.h"
 #include "UsageAggregation.h"
 
 #include <QTimer>
-#include <QWidget>
 
 #include <array>
 #include <functional>
@@ -26,27 +26,23 @@ class RecordList;
 // at the first "Reports" of a run and kept, hidden when closed; each showing loads every page
 // anew after the opening animation, and the tick keeps the live totals current meanwhile, also
 // while it is hidden.
-class TfmTBReport : public QWidget {
+class TfmTBReport : public ReportWindow {
     Q_OBJECT
 public:
     static constexpr int WindowWidth = 960;
     static constexpr int WindowHeight = 678;
     enum ReportPage { PageSummary, PageMonthly, PageYearly, PageSessionLog };
 
-    // pauseTick stops the main window's tick and says whether it ran; resumeTick starts it again
-    // if it did.
     TfmTBReport(const RecordList& records, Environment& environment, std::function<bool()> pauseTick,
                 std::function<void(bool)> resumeTick, QWidget* parent = nullptr);
     ~TfmTBReport() override;
 
-    // "Reports" in the main window: the Summary page, the placeholder bars and the animation.
-    void ShowReports();
+    void ShowReports() override;
     // One step of the opening animation; the last one loads every page.
     void tmr250Timer();
     bool Animating() const { return tmr250.isActive(); }
 
-    // The session in progress, from the tick: its duration in days and its two totals.
-    void LiveUpdate(double durationDays, qint64 sent, qint64 received);
+    void LiveUpdate(double durationDays, qint64 sent, qint64 received) override;
 
     void btnSummaryClick() { ShowPage(PageSummary); }
     void btnMonthlyClick() { ShowPage(PageMonthly); }

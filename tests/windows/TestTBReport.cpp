@@ -35,6 +35,8 @@ private slots:
     void MonthChartFillsTheGaps();
     void SessionLogListsEverySession();
     void ExportWritesTheSevenFields();
+    void ModuleMakesTheWindow();
+    void MissingModuleIsTold();
 };
 
 namespace {
@@ -73,10 +75,24 @@ QDateTime At(int year, int month, int day, int hour = 12)
     return QDateTime(QDate(year, month, day), QTime(hour, 0));
 }
 
+// The window made in the test's own code, as the module would make it.
+void MakeReportsHere(TfmMain& window)
+{
+    window.SetReportWindowMaker([](const ReportWindowContext& context) {
+        return new TfmTBReport(context.Records, context.Env, context.PauseTick, context.ResumeTick, context.Parent);
+    });
+}
+
+TfmTBReport* ReportsOf(const TfmMain& window)
+{
+    return static_cast<TfmTBReport*>(window.Reports());
+}
+
 TfmTBReport* OpenReports(TfmMain& window)
 {
+    MakeReportsHere(window);
     Click(window, "btnReport");
-    TfmTBReport* reports = window.ReportWindow();
+    TfmTBReport* reports = ReportsOf(window);
     if (reports) {
         while (reports->Animating())
             reports->tmr250Timer();
@@ -125,8 +141,9 @@ void TestTBReport::OpeningAnimationThenFigures()
     WriteLog(env, {{At(2026, 12, 3), 600, 3 * MB, 1 * MB, {}}, {At(2026, 12, 10), 600, 5 * MB, 2 * MB, {}}});
     const std::unique_ptr<TfmMain> window = Started(env);
 
+    MakeReportsHere(*window);
     Click(*window, "btnReport");
-    TfmTBReport* reports = window->ReportWindow();
+    TfmTBReport* reports = ReportsOf(*window);
     QVERIFY(reports && reports->isVisible() && reports->Animating());
     QCOMPARE(reports->windowTitle(), QStringLiteral("Tallybird Reports"));
     QCOMPARE(reports->size(), QSize(960, 678));
@@ -179,7 +196,7 @@ void TestTBReport::LaterShowingsLoadAfterOneStep()
     TfmTBReport* reports = OpenReports(*window);
     QVERIFY(reports);
     Click(*window, "btnReport");
-    QCOMPARE(window->ReportWindow(), reports);
+    QCOMPARE(ReportsOf(*window), reports);
     QVERIFY(reports->Animating());
     reports->tmr250Timer();
     QVERIFY(!reports->Animating());
@@ -329,6 +346,38 @@ void TestTBReport::ExportWritesTheSevenFields()
     QCOMPARE(QString::fromUtf8(lines.at(0)), expected);
     // The reports window tells no ticker message.
     QCOMPARE(window->Model().StatusTicker().QueueLength(), queued);
+}
+
+void TestTBReport::ModuleMakesTheWindow()
+{
+    FakeEnvironment env;
+    const std::unique_ptr<TfmMain> window = Started(env);
+    QString error;
+    ReportWindowMaker maker = LoadReportModule({QStringLiteral(REPORT_MODULE_DIR)}, &error);
+    QVERIFY2(maker, qPrintable(error));
+    window->SetReportWindowMaker(std::move(maker));
+    Click(*window, "btnReport");
+    ReportWindow* reports = window->Reports();
+    QVERIFY(reports);
+    QCOMPARE(reports->metaObject()->className(), "TfmTBReport");
+    QCOMPARE(reports->windowTitle(), QStringLiteral("Tallybird Reports"));
+    QVERIFY(reports->isVisible());
+    RunSeconds(*window, env, 2);
+    QVERIFY(env.Messages.isEmpty());
+}
+
+void TestTBReport::MissingModuleIsTold()
+{
+    FakeEnvironment env;
+    const std::unique_ptr<TfmMain> window = Started(env);
+    // Without a maker the window loads the module from beside the test, where there is none.
+    Click(*window, "btnReport");
+    QVERIFY(!window->Reports());
+    QCOMPARE(env.Messages.size(), 1);
+    QVERIFY(env.Messages.constFirst().startsWith(QStringLiteral("The reports could not be opened: ")));
+    QVERIFY2(env.Messages.constFirst().contains(QStringLiteral("tallybird-reports")),
+             qPrintable(env.Messages.constFirst()));
+    QVERIFY(window->Ticking());
 }
 
 QTEST_MAIN(TestTBReport)

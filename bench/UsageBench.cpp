@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "BenchEnvironment.h"
+#include "FakeEnvironment.h"
 #include "Globals.h"
 #include "LogFile.h"
+#include "TBReport.h"
 #include "UsageAggregation.h"
 
 #include <QTemporaryDir>
@@ -73,3 +76,58 @@ static void BM_FreshPeriodSums(benchmark::State& state)
     state.counters["records"] = Records;
 }
 BENCHMARK(BM_FreshPeriodSums)->Unit(benchmark::kMicrosecond)->Repetitions(10)->ReportAggregatesOnly();
+
+namespace {
+
+// The reports window over the history, hidden, with the fake clock at the history's now.
+struct ReportsOverHistory {
+    ReportsOverHistory() : Log(Env.DataFolder())
+    {
+        BenchApplication();
+        Env.Clock = FromDateTimeValue(Now);
+        FillHistory(Log);
+        Reports = std::make_unique<TfmTBReport>(
+            Log, Env, [] { return false; }, [](bool) {});
+    }
+
+    // "Reports": the animation to its end, which loads every page.
+    void Open()
+    {
+        Reports->ShowReports();
+        while (Reports->Animating())
+            Reports->tmr250Timer();
+    }
+
+    FakeEnvironment Env;
+    RecordList Log;
+    std::unique_ptr<TfmTBReport> Reports;
+};
+
+} // namespace
+
+// The reports window's every-second update while it exists: the Current row and the four
+// period rows, as texts in their labels.
+static void BM_ReportLiveUpdate(benchmark::State& state)
+{
+    ReportsOverHistory window;
+    window.Open();
+    qint64 tick = 0;
+    for (auto _ : state) {
+        Tick(window.Log, ++tick);
+        window.Reports->LiveUpdate(tick / 86400.0, 300 * tick, 1500 * tick);
+    }
+    state.counters["records"] = Records;
+}
+BENCHMARK(BM_ReportLiveUpdate)->Unit(benchmark::kMicrosecond)->Repetitions(10)->ReportAggregatesOnly();
+
+// Loading every page of the reports window at the end of its animation: the summary, the
+// charts of this month and year, the year lists and the session list.
+static void BM_ReportLoad(benchmark::State& state)
+{
+    ReportsOverHistory window;
+    window.Open();
+    for (auto _ : state)
+        window.Open();
+    state.counters["records"] = Records;
+}
+BENCHMARK(BM_ReportLoad)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();

@@ -147,6 +147,9 @@ const std::vector<Key>& Keys()
         {.Name = "iSmallWidth", .Member = &R::iSmallWidth, .FirstRunNumber = 240, .LoadDefault = 240},
         {.Name = "iSmallHeight", .Member = &R::iSmallHeight, .FirstRunNumber = 132, .LoadDefault = 132},
         {.Name = "iSmallShow", .Member = &R::iSmallShow},
+        {.Name = "ServiceURL", .Member = &R::ServiceURL},
+        {.Name = "ProbeURL", .Member = &R::ProbeURL},
+        {.Name = "GeoKey", .Member = &R::GeoKey, .FirstRunText = "q7md3z"},
     };
     return keys;
 }
@@ -240,6 +243,18 @@ bool SettingsStore::LoadSettings(SettingsRecord& settings) const
                    key.Member);
     }
     return true;
+}
+
+QString SettingsStore::ProbePage(const SettingsRecord& settings)
+{
+    if (!settings.ProbeURL.isEmpty() || settings.ServiceURL.isEmpty())
+        return settings.ProbeURL;
+    return settings.ServiceURL + QLatin1Char('/');
+}
+
+QString SettingsStore::GeoLookupKey(const SettingsRecord& settings)
+{
+    return settings.GeoKey.isEmpty() ? DefaultGeoKey : settings.GeoKey;
 }
 
 void SettingsStore::ApplyDefaultSettings(SettingsRecord& settings, const QDate& today)

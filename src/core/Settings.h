@@ -112,6 +112,12 @@ struct SettingsRecord {
     int iSmallWidth = 0;
     int iSmallHeight = 0;
     int iSmallShow = 0;
+    // The program's own keys, after the others. The service's base address ("" switches the
+    // service channel off), the online probe's page ("" means the service's root) and the key
+    // of the geo lookup page.
+    QString ServiceURL;
+    QString ProbeURL;
+    QString GeoKey;
 
     // Not stored: derived from iColorRxHigh and iColorTxHigh at start-up.
     int RxColorIndex = 1;
@@ -147,6 +153,12 @@ public:
     static inline const QString AllConnections = QStringLiteral("All Connections (Adapters)");
     static inline const QString ProductWebAddress = QStringLiteral("https://www.tallybird.net/");
     static inline const QString ProductHostName = QStringLiteral("www.tallybird.net");
+    static inline const QString DefaultGeoKey = QStringLiteral("q7md3z");
+
+    // The online probe's page: ProbeURL, or the service's root when it is empty.
+    static QString ProbePage(const SettingsRecord& settings);
+    // GeoKey, or its default when it is empty.
+    static QString GeoLookupKey(const SettingsRecord& settings);
 
 private:
     QString DataFolder;

@@ -78,6 +78,8 @@ private slots:
     void RoundTrip();
     void SaveKeepsFileBytes_data();
     void SaveKeepsFileBytes();
+    void ServiceEndpoints_data();
+    void ServiceEndpoints();
 
     void AutostartEntryFollowsStartWithWin();
     void AutostartEntryQuotesPath_data();
@@ -311,7 +313,7 @@ void TestSettings::UnknownLinesKept()
         QString(),
         QStringLiteral("[Program]"),
         QStringLiteral("Exists=YES"),
-        QStringLiteral("ServiceUrl=http://127.0.0.1:8080/"),
+        QStringLiteral("HomePage=http://127.0.0.1:8080/"),
         QStringLiteral("; a comment"),
         QStringLiteral("garbage"),
         QStringLiteral("Top=7"),
@@ -433,6 +435,39 @@ void TestSettings::SaveKeepsFileBytes()
         SettingsStore::ApplyDefaultSettings(settings, Today);
     QVERIFY(Store().SaveSettings(settings));
     QCOMPARE(ReadFile(Store().FilePath()), saved);
+}
+
+void TestSettings::ServiceEndpoints_data()
+{
+    QTest::addColumn<QString>("serviceUrl");
+    QTest::addColumn<QString>("probeUrl");
+    QTest::addColumn<QString>("geoKey");
+    QTest::addColumn<QString>("probePage");
+    QTest::addColumn<QString>("geoLookupKey");
+    QTest::newRow("channel off") << "" << "" << "" << "" << "q7md3z";
+    QTest::newRow("probe at the service's root")
+        << "http://127.0.0.1:8080" << "" << "k1" << "http://127.0.0.1:8080/" << "k1";
+    QTest::newRow("probe of its own") << "http://127.0.0.1:8080" << "http://127.0.0.1:9/up" << "q7md3z"
+                                      << "http://127.0.0.1:9/up" << "q7md3z";
+}
+
+void TestSettings::ServiceEndpoints()
+{
+    QFETCH(QString, serviceUrl);
+    QFETCH(QString, probeUrl);
+    QFETCH(QString, geoKey);
+    QFETCH(QString, probePage);
+    QFETCH(QString, geoLookupKey);
+    SettingsRecord settings;
+    SettingsStore::ApplyDefaultSettings(settings, Today);
+    settings.ServiceURL = serviceUrl;
+    settings.ProbeURL = probeUrl;
+    settings.GeoKey = geoKey;
+    QVERIFY(Store().SaveSettings(settings));
+    SettingsRecord loaded;
+    QVERIFY(Store().LoadSettings(loaded));
+    QCOMPARE(SettingsStore::ProbePage(loaded), probePage);
+    QCOMPARE(SettingsStore::GeoLookupKey(loaded), geoLookupKey);
 }
 
 void TestSettings::AutostartEntryFollowsStartWithWin()

@@ -6,63 +6,17 @@
 #include "MainParts.h"
 #include "MeterModel.h"
 #include "Settings.h"
+#include "SessionTable.h"
 #include "SkinArt.h"
 #include "SkinWidgets.h"
 
-#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollBar>
-#include <QSignalBlocker>
-#include <QTableView>
 
 #include <array>
 #include <utility>
 
 using namespace MainParts;
-
-namespace {
-
-// The session list's table. A table keeps nothing per row and places rows by arithmetic, so a
-// long history opens at its end without every row being laid out first. Rows scroll one at a
-// time and stay whole at the top wherever the list stands: at its end a table would line the
-// last row up with the bottom and cut the top one, where the spare pixels belong under the
-// last row.
-class SessionTable : public QTableView {
-public:
-    using QTableView::QTableView;
-
-    void doItemsLayout() override
-    {
-        QTableView::doItemsLayout();
-        KeepTopRowWhole();
-    }
-
-protected:
-    void scrollContentsBy(int dx, int dy) override
-    {
-        QTableView::scrollContentsBy(dx, dy);
-        KeepTopRowWhole();
-    }
-
-    void updateGeometries() override
-    {
-        QTableView::updateGeometries();
-        KeepTopRowWhole();
-    }
-
-private:
-    // Scrolling by rows, the scroll bar's value is the top row.
-    void KeepTopRowWhole()
-    {
-        const int offset = verticalHeader()->offset();
-        verticalHeader()->setOffsetToSectionPosition(verticalScrollBar()->value());
-        if (verticalHeader()->offset() != offset)
-            viewport()->update();
-    }
-};
-
-} // namespace
 
 SessionListRegion::SessionListRegion(MeterModel& model, Environment& environment, std::function<bool()> pauseTick,
                                      std::function<void(bool)> resumeTick, QWidget* parent)
@@ -89,14 +43,6 @@ SessionListRegion::SessionListRegion(MeterModel& model, Environment& environment
     lvLog->setObjectName(QStringLiteral("lvLog"));
     lvLog->setGeometry(4, 19, 384, 114);
     lvLog->setModel(&SessionRows);
-    lvLog->horizontalHeader()->hide();
-    lvLog->verticalHeader()->hide();
-    lvLog->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    lvLog->setShowGrid(false);
-    lvLog->setWordWrap(false);
-    lvLog->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
-    lvLog->setSelectionBehavior(QAbstractItemView::SelectRows);
-    lvLog->setSelectionMode(QAbstractItemView::SingleSelection);
     lvLog->setFocusPolicy(Qt::NoFocus);
     lvLog->setStyleSheet(QStringLiteral(
         "QTableView { background: #1D1D1D; color: #D0D0D0; border: 1px solid #3C4148;"
@@ -108,11 +54,6 @@ SessionListRegion::SessionListRegion(MeterModel& model, Environment& environment
         "QScrollBar::handle:vertical:disabled { background: #232323; }"
         "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; border: none; }"
         "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
-    // The columns fill the row beside the scroll bar, which always stands there, so a selected
-    // row is highlighted across the whole list and the columns stay under their captions.
-    lvLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    lvLog->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    lvLog->horizontalHeader()->setStretchLastSection(false);
     const std::array<int, SessionListModel::MainColumnCount> widths{76, 72, 72, 72, 74};
     for (int column = 0; column < SessionListModel::MainColumnCount; ++column)
         lvLog->setColumnWidth(column, widths[column]);
@@ -136,18 +77,7 @@ SessionListRegion::SessionListRegion(MeterModel& model, Environment& environment
 void SessionListRegion::FillSessionList()
 {
     SessionRows.Fill();
-    // Every row is one line of text, as high as the delegate makes the first (the table's own
-    // size hint is not public; the base one asks the delegate alone). The header's minimum, made
-    // for header captions, would make the rows higher. The header tells the table of each row
-    // it resizes, and the table queues each for an update, a long history's worth after the
-    // first fill; the fill has the table lay itself out anew in any case.
-    if (SessionRows.rowCount() > 0) {
-        const int rowHeight = lvLog->QAbstractItemView::sizeHintForRow(0);
-        const QSignalBlocker quiet(lvLog->verticalHeader());
-        lvLog->verticalHeader()->setMinimumSectionSize(rowHeight);
-        lvLog->verticalHeader()->setDefaultSectionSize(rowHeight);
-    }
-    lvLog->scrollToBottom();
+    lvLog->ShowNewest();
 }
 
 void SessionListRegion::btnExportClick()

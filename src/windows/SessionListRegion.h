@@ -9,7 +9,7 @@
 
 class Environment;
 class MeterModel;
-class QTableView;
+class SessionTable;
 
 // The session list under its caption strip, with "Export", "Clear" and "Delete" and the link
 // to the product's site in the bar beneath it.
@@ -33,5 +33,5 @@ private:
     std::function<bool()> PauseTick;
     std::function<void(bool)> ResumeTick;
     SessionListModel SessionRows;
-    QTableView* lvLog;
+    SessionTable* lvLog;
 };

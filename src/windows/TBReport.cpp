@@ -5,6 +5,7 @@
 #include "Environment.h"
 #include "Globals.h"
 #include "LogFile.h"
+#include "SessionTable.h"
 #include "Settings.h"
 #include "SkinArt.h"
 #include "SkinWidgets.h"
@@ -16,7 +17,6 @@
 #include <QChartView>
 #include <QComboBox>
 #include <QGuiApplication>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLegend>
 #include <QLegendMarker>
@@ -27,7 +27,6 @@
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QStackedWidget>
-#include <QTableView>
 #include <QValueAxis>
 
 #include <cmath>
@@ -430,20 +429,10 @@ QWidget* TfmTBReport::CreateSessionLogPage()
             label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         x += width;
     }
-    lvLog = new QTableView(page);
+    lvLog = new SessionTable(page);
     lvLog->setObjectName(QStringLiteral("lvLog"));
     lvLog->setGeometry(10, 26, 760, 548);
     lvLog->setModel(&SessionRows);
-    lvLog->horizontalHeader()->hide();
-    lvLog->verticalHeader()->hide();
-    lvLog->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    lvLog->setShowGrid(false);
-    lvLog->setWordWrap(false);
-    lvLog->setSelectionBehavior(QAbstractItemView::SelectRows);
-    lvLog->setSelectionMode(QAbstractItemView::SingleSelection);
-    lvLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    lvLog->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    lvLog->setSortingEnabled(false);
     for (int column = 0; column < int(columns.size()); ++column)
         lvLog->setColumnWidth(column, columns[size_t(column)].second);
 
@@ -589,13 +578,7 @@ void TfmTBReport::FillYearCharts(int year)
 void TfmTBReport::FillSessionLog()
 {
     SessionRows.Fill();
-    if (SessionRows.rowCount() > 0) {
-        const int rowHeight = lvLog->QAbstractItemView::sizeHintForRow(0);
-        const QSignalBlocker quiet(lvLog->verticalHeader());
-        lvLog->verticalHeader()->setMinimumSectionSize(rowHeight);
-        lvLog->verticalHeader()->setDefaultSectionSize(rowHeight);
-    }
-    lvLog->scrollToBottom();
+    lvLog->ShowNewest();
 }
 
 void TfmTBReport::btnExportClick()

@@ -18,8 +18,8 @@ class QLabel;
 class QPieSeries;
 class QPushButton;
 class QStackedWidget;
-class QTableView;
 class RecordList;
+class SessionTable;
 
 // The reports window: the last seven active days as bars and a pie beside the live totals, the
 // days of a chosen month, the months of a chosen year, and the list of every session. It is made
@@ -106,5 +106,5 @@ private:
     BarChart* chartYearRx = nullptr;
     BarChart* chartYearTx = nullptr;
 
-    QTableView* lvLog = nullptr;
+    SessionTable* lvLog = nullptr;
 };

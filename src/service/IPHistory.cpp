@@ -67,15 +67,15 @@ IPHistoryEntry ReadEntry(QXmlStreamReader& xml)
 {
     IPHistoryEntry entry;
     bool id = false, date = false, time = false, ip = false;
+    // The first child of each name counts, as in a document model's lookup by name.
+    const auto take = [&xml](bool& seen, QString& field) {
+        if (seen)
+            return false;
+        seen = true;
+        field = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+        return true;
+    };
     while (xml.readNextStartElement()) {
-        // The first of each name counts, as in a document model's lookup by name.
-        const auto take = [&xml](bool& seen, QString& field) {
-            if (seen)
-                return false;
-            seen = true;
-            field = xml.readElementText(QXmlStreamReader::IncludeChildElements);
-            return true;
-        };
         const QStringView name = xml.name();
         const bool read = (name == u"ID" && take(id, entry.ID)) || (name == u"DATE" && take(date, entry.Date)) ||
                           (name == u"TIME" && take(time, entry.Time)) || (name == u"IP" && take(ip, entry.IP));
@@ -123,6 +123,7 @@ QString IPHistory::LoadIPHistory()
 {
     Rows.clear();
     QFile file(Path);
+    // An empty file holds nothing to keep; the next recording writes over it.
     if (!file.exists() || (QFileInfo(file).isFile() && file.size() == 0))
         return {};
     QString reason;

@@ -2,6 +2,7 @@
 #include "SafeWrite.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileDevice>
 #include <QSaveFile>
 
@@ -40,6 +41,20 @@ QString FileErrorText(const QFileDevice& file)
                                ? QStringLiteral("the system stopped the write short without a reason")
                                : file.errorString();
     return QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(file.fileName()), reason);
+}
+
+QString MoveFileAside(const QString& path, QString* error)
+{
+    QString aside = path + QStringLiteral(".bad");
+    for (int n = 1; QFile::exists(aside); ++n)
+        aside = path + QStringLiteral(".bad.") + QString::number(n);
+    QFile file(path);
+    if (file.rename(aside))
+        return aside;
+    if (error)
+        *error = QStringLiteral("%1 cannot be moved aside as %2: %3")
+                     .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(aside), file.errorString());
+    return {};
 }
 
 bool CreateFolder(const QString& path, QString* error)

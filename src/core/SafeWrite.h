@@ -19,5 +19,10 @@ bool WriteWholeFile(const QString& path, QByteArrayView contents, QString* error
 // "path: reason" for a failed operation on file, the reason in the system's words.
 QString FileErrorText(const QFileDevice& file);
 
+// Renames a damaged file to path + ".bad", or ".bad.1", ".bad.2", ... when that is taken, so it
+// is kept for a person to look at while a new file begins. The new path; empty with the reason
+// in error when the rename fails.
+QString MoveFileAside(const QString& path, QString* error = nullptr);
+
 // Creates the folder and any missing parents; false with "path: reason" in error when it cannot.
 bool CreateFolder(const QString& path, QString* error = nullptr);

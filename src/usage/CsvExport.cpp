@@ -87,9 +87,10 @@ bool AppendRows(const QString& path, const QAbstractItemModel& model, QString* e
 }
 
 bool ExportList(Environment& env, QWidget* parent, const QAbstractItemModel& model,
-                const std::function<bool()>& pauseTick, const std::function<void(bool)>& resumeTick)
+                const std::function<bool()>& pauseTick, const std::function<void(bool)>& resumeTick,
+                const ExportTexts& texts)
 {
-    const QString path = env.AskSaveFileName(parent, DialogTitle, DialogFilter, DefaultSuffix);
+    const QString path = env.AskSaveFileName(parent, texts.DialogTitle, DialogFilter, DefaultSuffix);
     if (path.isEmpty())
         return false;
     QString error;
@@ -99,7 +100,7 @@ bool ExportList(Environment& env, QWidget* parent, const QAbstractItemModel& mod
         written = AppendRows(path, model, &error);
     }
     if (!written)
-        env.ShowMessage(parent, QStringLiteral("The log could not be exported: ") + error);
+        env.ShowMessage(parent, texts.FailureLead + error);
     return written;
 }
 

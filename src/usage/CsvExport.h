@@ -33,11 +33,20 @@ bool AppendRows(const QString& path, const QList<QStringList>& rows, QString* er
 // The same with the model's display texts: every row and column, top row first.
 bool AppendRows(const QString& path, const QAbstractItemModel& model, QString* error = nullptr);
 
+// What an export command says: its save dialog's title, and the words before the system's
+// "path: reason" when the file cannot be written.
+struct ExportTexts {
+    QString DialogTitle;
+    QString FailureLead;
+};
+inline const ExportTexts SessionLogTexts{DialogTitle, QStringLiteral("The log could not be exported: ")};
+
 // A list's export command: asks for the file, writes the model's rows with the tick paused,
 // and tells a failure in a message box. resumeTick gets what pauseTick returned and runs
 // whatever happens, an exception too. True when the file was written: the caller tells the
 // completion its own way.
 bool ExportList(Environment& env, QWidget* parent, const QAbstractItemModel& model,
-                const std::function<bool()>& pauseTick, const std::function<void(bool)>& resumeTick);
+                const std::function<bool()>& pauseTick, const std::function<void(bool)>& resumeTick,
+                const ExportTexts& texts = SessionLogTexts);
 
 } // namespace CsvExport

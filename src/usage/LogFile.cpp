@@ -266,13 +266,10 @@ QString RecordList::Load(bool moveAsideOversized)
 
 QString RecordList::MoveAside()
 {
-    QString aside = Path + QStringLiteral(".bad");
-    for (int n = 1; QFile::exists(aside); ++n)
-        aside = Path + QStringLiteral(".bad.") + QString::number(n);
-    QFile file(Path);
-    if (!file.rename(aside))
-        throw Error(QStringLiteral("%1 cannot be moved aside as %2: %3")
-                        .arg(QDir::toNativeSeparators(Path), QDir::toNativeSeparators(aside), file.errorString()));
+    QString error;
+    const QString aside = MoveFileAside(Path, &error);
+    if (aside.isEmpty())
+        throw Error(error);
     return aside;
 }
 

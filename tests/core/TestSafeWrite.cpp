@@ -15,6 +15,7 @@ class TestSafeWrite : public QObject {
 private slots:
     void WholeFile_data();
     void WholeFile();
+    void MoveAsideFailureTold();
 };
 
 namespace {
@@ -72,6 +73,16 @@ void TestSafeWrite::WholeFile()
     }
     // No temporary file is left beside it.
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("Tallybird.ini")});
+}
+
+void TestSafeWrite::MoveAsideFailureTold()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("gone.xml"));
+    QString error;
+    QCOMPARE(MoveFileAside(path, &error), QString());
+    QCOMPARE(error, path + QStringLiteral(" cannot be moved aside as ") + path + QStringLiteral(".bad: ") +
+                        QStringLiteral("Source file does not exist."));
 }
 
 QTEST_GUILESS_MAIN(TestSafeWrite)

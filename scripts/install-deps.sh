@@ -9,6 +9,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
     qt6-charts-dev libqt6opengl6-dev
     libbenchmark-dev
+    libcpp-httplib-dev
     fonts-dejavu-core
 )
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "CLComms.h"
 
+#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -80,6 +81,7 @@ private slots:
     void OnlineProbe_data();
     void OnlineProbe();
     void WorkerIsStoppedWithTheChannel();
+    void ChannelDoesNotLoadQtNetwork();
 };
 
 void TestCLComms::GetNodeVal_data()
@@ -465,6 +467,21 @@ void TestCLComms::WorkerIsStoppedWithTheChannel()
         comms.SetPoster(std::make_unique<CountingPoster>(stops));
     }
     QCOMPARE(stops, 1);
+}
+
+// Qt Network costs over a megabyte once loaded; only the channel's module may bring it in.
+void TestCLComms::ChannelDoesNotLoadQtNetwork()
+{
+#ifdef Q_OS_LINUX
+    Channel channel;
+    channel.Comms.QueuePublicAddressRequest();
+    channel.Steps(1);
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    QVERIFY(maps.open(QIODevice::ReadOnly));
+    QVERIFY(!maps.readAll().contains("libQt6Network"));
+#else
+    QSKIP("Reads the process's memory map");
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestCLComms)

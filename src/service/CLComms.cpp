@@ -48,7 +48,8 @@ QString GetNodeVal(const QString& name, const QString& source)
 
 bool IsErrorReply(const QString& reply)
 {
-    // Qt's own case folding goes beyond A to Z (the Kelvin sign folds to k, for one).
+    // Replies are 8-bit texts: only A to Z are folded, not letters of other scripts as Qt's
+    // case-insensitive search would.
     static constexpr char16_t Word[] = u"error";
     constexpr qsizetype WordLength = 5;
     for (qsizetype start = 0; start + WordLength <= reply.size(); ++start) {

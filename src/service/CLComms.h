@@ -46,7 +46,8 @@ public:
     // as a post without a connection would, and nothing leaves the machine.
     void SetPoster(std::unique_ptr<CommandPoster> poster);
     CommandPoster* Poster() const { return Worker.get(); }
-    // What a worker is made with to hand its replies and probe answers to this channel.
+    // What a worker is made with to hand its replies and probe answers to this channel, with
+    // the default time-out and reply cap.
     ChannelWorkerConfig WorkerConfig(const QString& serviceUrl);
     // Stops and releases the worker. Safe from inside a reply handler, where it returns
     // within a second.
@@ -67,7 +68,8 @@ public:
     // One step of the queue timer: re-offers the command in flight on the 11th step, hands the
     // first command to the worker when none is in flight, stops the timer when nothing waits.
     void tmrCommandQueueTimer();
-    // A reply from the worker, on the user-interface thread.
+    // A reply from the worker, on the user-interface thread: trimmed, traced, and handed to
+    // the handler of its command unless it is an error reply. Entry 0 goes either way.
     void DispatchReply(const QByteArray& reply);
 
     // The online probe, taken once at start. reachableNow is the machine's connectivity

@@ -7,6 +7,7 @@
 #include "Globals.h"
 #include "GraphRegion.h"
 #include "MainParts.h"
+#include "ModuleLoader.h"
 #include "QuotaPanel.h"
 #include "RatesRegion.h"
 #include "SessionListRegion.h"
@@ -147,7 +148,7 @@ void TfmMain::btnReportClick()
     if (!ReportsWindow) {
         QString error;
         if (!MakeReportWindow)
-            MakeReportWindow = LoadReportModule(ReportModuleFolders(), &error);
+            MakeReportWindow = LoadReportModule(ModuleFolders(), &error);
         if (!MakeReportWindow) {
             Env.ShowMessage(this, QStringLiteral("The reports could not be opened: ") + error);
             return;

@@ -40,8 +40,6 @@ using ReportWindowMaker = std::function<ReportWindow*(const ReportWindowContext&
 inline constexpr char ReportModuleEntry[] = "TallybirdCreateReportWindow";
 using ReportModuleEntryFunction = ReportWindow* (*)(const ReportWindowContext*);
 
-// Where the module is looked for: beside the executable, then in ../lib/tallybird as installed.
-QStringList ReportModuleFolders();
-// Loads the module from the first folder that has it; an empty maker, and the reasons, when
-// none has.
+// Loads the module from the first of `folders` (ModuleFolders() in the program) that has it; an
+// empty maker, and the reasons, when none has.
 ReportWindowMaker LoadReportModule(const QStringList& folders, QString* error);

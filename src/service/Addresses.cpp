@@ -1,0 +1,77 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Addresses.h"
+
+#include "CLComms.h"
+#include "Globals.h"
+
+#include <QUrl>
+#include <QUrlQuery>
+
+#ifdef Q_OS_WIN
+#include <ws2tcpip.h>
+#else
+#include <arpa/inet.h>
+#endif
+
+void ReadingDisplay::Start()
+{
+    StepCount = 0;
+    Step([this] { return Text; });
+    Running = true;
+}
+
+void ReadingDisplay::Step(const std::function<QString()>& finalText)
+{
+    ++StepCount;
+    if (StepCount <= 1) {
+        Reading = true;
+        Text = ReadingText;
+    }
+    if (StepCount < 5) {
+        Text += QLatin1Char('.');
+        return;
+    }
+    Reading = false;
+    Text = finalText();
+    Running = false;
+}
+
+bool IsIpAddressText(const QString& text)
+{
+    // inet_pton takes exactly the dotted quad for IPv4 (no octal, hex or short forms).
+    const QByteArray bytes = text.toLatin1();
+    if (bytes.isEmpty() || bytes.size() > 45 || text != QString::fromLatin1(bytes))
+        return false;
+    unsigned char buffer[16];
+    return inet_pton(AF_INET, bytes.constData(), buffer) == 1 || inet_pton(AF_INET6, bytes.constData(), buffer) == 1;
+}
+
+QString ChooseLocalAddress(const QStringList& hostAddresses, const QString& defaultRouteAddress)
+{
+    for (auto address = hostAddresses.crbegin(); address != hostAddresses.crend(); ++address) {
+        if (!address->startsWith(QStringLiteral("127.")))
+            return *address;
+    }
+    return defaultRouteAddress;
+}
+
+std::optional<QString> PublicAddressFromReply(const QString& reply)
+{
+    if (GetNodeVal(QStringLiteral("RES"), reply) != QStringLiteral("0"))
+        return std::nullopt;
+    const QString address = GetNodeVal(QStringLiteral("IP"), reply);
+    if (!IsIpAddressText(address))
+        return std::nullopt;
+    return address;
+}
+
+QString GeoLookupUrl(const QString& serviceUrl, const QString& geoKey, const QString& address)
+{
+    QUrl url(serviceUrl + QStringLiteral("/geoip/tbgeo.php"));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("v"), ProgramVersion);
+    query.addQueryItem(QStringLiteral("k"), geoKey);
+    query.addQueryItem(QStringLiteral("ip"), address);
+    url.setQuery(query);
+    return url.toString(QUrl::FullyEncoded);
+}

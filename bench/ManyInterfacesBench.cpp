@@ -91,6 +91,8 @@ public:
     void ShowQuotaReached() override {}
     void ShowTime(const QTime&) override {}
     void ShowDuration(double) override {}
+    void ShowAddresses() override {}
+    void ShowUpdateOffer(UpdateOffer) override {}
 };
 
 class ManyInterfacesEnvironment : public BenchEnvironment {

@@ -1,18 +1,29 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SystemEnvironment.h"
 
+#include "ChannelWorker.h"
 #include "DialogSkin.h"
 
 #include "Globals.h"
 #include "IPHelper.h"
+#include "ModuleLoader.h"
 #include "Reachability.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QStandardPaths>
 #include <QSystemTrayIcon>
+
+#ifdef Q_OS_UNIX
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netdb.h>
+#include <unistd.h>
+#endif
 
 SystemNotificationArea::SystemNotificationArea(QObject* parent)
     : NotificationArea(parent), Icon(new QSystemTrayIcon(this))
@@ -136,4 +147,75 @@ NotificationArea& SystemEnvironment::Tray()
 bool SystemEnvironment::IsOnline()
 {
     return IsReachable();
+}
+
+QStringList SystemEnvironment::HostAddresses()
+{
+    QStringList addresses;
+#ifdef Q_OS_UNIX
+    char name[256] = {};
+    if (::gethostname(name, sizeof name - 1) != 0)
+        return addresses;
+    addrinfo hints = {};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (::getaddrinfo(name, nullptr, &hints, &found) != 0)
+        return addresses;
+    for (const addrinfo* each = found; each; each = each->ai_next) {
+        char text[INET_ADDRSTRLEN];
+        const auto* address = reinterpret_cast<const sockaddr_in*>(each->ai_addr);
+        if (::inet_ntop(AF_INET, &address->sin_addr, text, sizeof text))
+            addresses << QString::fromLatin1(text);
+    }
+    ::freeaddrinfo(found);
+    addresses.removeDuplicates();
+#endif
+    return addresses;
+}
+
+QString SystemEnvironment::DefaultRouteAddress()
+{
+#ifdef Q_OS_LINUX
+    // The kernel's IPv4 routing table: the interface of the route to 0.0.0.0/0.
+    QFile routes(QStringLiteral("/proc/net/route"));
+    if (!routes.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray interfaceName;
+    for (const QByteArray& line : routes.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() > 7 && fields.at(1) == "00000000" && fields.at(7) == "00000000") {
+            interfaceName = fields.at(0);
+            break;
+        }
+    }
+    if (interfaceName.isEmpty())
+        return {};
+    ifaddrs* interfaces = nullptr;
+    if (::getifaddrs(&interfaces) != 0)
+        return {};
+    QString result;
+    for (const ifaddrs* each = interfaces; each; each = each->ifa_next) {
+        if (!each->ifa_addr || each->ifa_addr->sa_family != AF_INET || interfaceName != each->ifa_name)
+            continue;
+        char text[INET_ADDRSTRLEN];
+        if (::inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(each->ifa_addr)->sin_addr, text, sizeof text)) {
+            result = QString::fromLatin1(text);
+            break;
+        }
+    }
+    ::freeifaddrs(interfaces);
+    return result;
+#else
+    return {};
+#endif
+}
+
+std::unique_ptr<CommandPoster> SystemEnvironment::CommandWorker(const ChannelWorkerConfig& config, QString* error)
+{
+    if (!ChannelMaker)
+        ChannelMaker = LoadChannelModule(ModuleFolders(), error);
+    if (!ChannelMaker)
+        return nullptr;
+    return ChannelMaker(config);
 }

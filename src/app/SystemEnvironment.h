@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "ChannelWorker.h"
 #include "Environment.h"
 
 #include <memory>
@@ -48,8 +49,12 @@ public:
     void OpenUrl(const QUrl& url) override;
     NotificationArea& Tray() override;
     bool IsOnline() override;
+    QStringList HostAddresses() override;
+    QString DefaultRouteAddress() override;
+    std::unique_ptr<CommandPoster> CommandWorker(const ChannelWorkerConfig& config, QString* error) override;
 
 private:
     std::unique_ptr<InterfaceTable> Table;
     std::unique_ptr<SystemNotificationArea> TrayArea;
+    ChannelWorkerMaker ChannelMaker;
 };

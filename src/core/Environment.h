@@ -5,9 +5,14 @@
 #include <QIcon>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
+#include <memory>
+
+class CommandPoster;
 class InterfaceTable;
+struct ChannelWorkerConfig;
 class QMenu;
 class QWidget;
 
@@ -56,4 +61,12 @@ public:
 
     virtual NotificationArea& Tray() = 0;
     virtual bool IsOnline() = 0;
+
+    // The IPv4 addresses the host's own name resolves to, in the resolver's order; empty when
+    // it cannot be resolved.
+    virtual QStringList HostAddresses() = 0;
+    // The IPv4 address of the interface that carries the default route; empty when none does.
+    virtual QString DefaultRouteAddress() = 0;
+    // The service channel's worker, running; none, and the reason, when it cannot be made.
+    virtual std::unique_ptr<CommandPoster> CommandWorker(const ChannelWorkerConfig& config, QString* error) = 0;
 };

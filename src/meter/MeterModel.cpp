@@ -33,8 +33,15 @@ MeterModel::MeterModel(Environment& environment, MeterView& view, QObject* paren
       Store(environment.DataFolder(), environment.AutostartFolder(), environment.ExecutablePath()),
       TransferCount([this](const QString& text) { PostTickerMessage(text); }), Log(environment.DataFolder()),
       Recorder(Log, Statistics, LastTick), Allowance([this](const QString& text) { PostTickerMessage(text); }),
-      TxLimit(Direction::Upload, LimitImageSize, LimitBarFill), RxLimit(Direction::Download, LimitImageSize, LimitBarFill)
+      TxLimit(Direction::Upload, LimitImageSize, LimitBarFill), RxLimit(Direction::Download, LimitImageSize, LimitBarFill),
+      IPs(environment.DataFolder())
 {
+    Channel.SetPublicAddressHandler([this](const QString& reply) { HandlePublicAddressReply(reply); });
+    Channel.SetUpdateHandler([this](const QString& reply) { HandleUpdateReply(reply); });
+    connect(&Channel, &CommandChannel::OnlineKnown, this, [this](bool online) {
+        if (online)
+            Channel.QueuePublicAddressRequest();
+    });
 }
 
 void MeterModel::Open()
@@ -47,10 +54,29 @@ void MeterModel::Open()
     if (!loaded)
         SettingsStore::ApplyDefaultSettings(Prefs, Env.Now().date());
 
-    IsOnline = Env.IsOnline();
+    StartChannel();
 
     RxHistory = FilledImage(GraphImageSize, Qt::black);
     TxHistory = FilledImage(GraphImageSize, Qt::black);
+}
+
+// The service channel is off while no service address is set: nothing is probed or sent, and
+// the program stays offline. Otherwise the worker comes from the channel module, and the probe
+// answers once the event loop runs, so that the first paint never waits for it.
+void MeterModel::StartChannel()
+{
+    if (Prefs.ServiceURL.isEmpty())
+        return;
+    QString error;
+    std::unique_ptr<CommandPoster> worker = Env.CommandWorker(Channel.WorkerConfig(Prefs.ServiceURL), &error);
+    if (!worker) {
+        StartupProblems << QStringLiteral("The service channel could not be started: ") + error;
+        return;
+    }
+    Channel.SetPoster(std::move(worker));
+    QMetaObject::invokeMethod(
+        this, [this] { Channel.StartOnlineProbe(Env.IsOnline(), QUrl(SettingsStore::ProbePage(Prefs))); },
+        Qt::QueuedConnection);
 }
 
 void MeterModel::StartupInit()
@@ -72,6 +98,8 @@ void MeterModel::StartupInit()
         Allowance.LoadQuotaFile(QuotaFilePath());
         RefreshQuota();
     });
+    if (const QString notice = IPs.LoadIPHistory(); !notice.isEmpty())
+        PostTickerMessage(QStringLiteral("IP history kept as ") + IPHistory::FileName + QStringLiteral(".bad"));
     DeriveColorIndices(Prefs);
 }
 
@@ -96,6 +124,8 @@ void MeterModel::StartAnimation()
     DrawGraphGrid(RxHistory);
     DrawGraphGrid(TxHistory);
     TickerStrip.DrawTickerText(5, 1, QStringLiteral("Initializing Tallybird"));
+    if (!Prefs.ServiceURL.isEmpty())
+        PostTickerMessage(QStringLiteral("Reading public ip address"));
     PostTickerMessage(Allowance.QuotaOn ? QStringLiteral("Transfer Quota is On")
                                         : QStringLiteral("Transfer Quota is Off"));
 }
@@ -117,8 +147,10 @@ bool MeterModel::AnimationStep()
 
 void MeterModel::Tick()
 {
-    if (IsOnline && Ticks.MinuteStep())
-        emit UpdateCheckDue();
+    if (Channel.Online() && Ticks.MinuteStep()) {
+        CheckForUpdate();
+        UpdateChecks.ClearManual();
+    }
 
     // A failure in any step ends this tick only; the steps already done keep their effect.
     try {
@@ -156,6 +188,13 @@ void MeterModel::Tick()
                 NoteWrite(QStringLiteral("Quota file not saved"), QuotaFilePath(), saved, error);
             }
             View.ShowDuration(session.Duration);
+        }
+        if (LocalRefresh.Active() || PublicRefresh.Active()) {
+            if (LocalRefresh.Active())
+                LocalRefresh.Step([this] { return LookUpLocalAddress(); });
+            if (PublicRefresh.Active())
+                PublicRefresh.Step([this] { return PublicAddress; });
+            View.ShowAddresses();
         }
     } catch (...) {
     }
@@ -249,4 +288,62 @@ void MeterModel::ClearLog()
 QString MeterModel::QuotaFilePath() const
 {
     return Env.DataFolder() + TransferQuota::FileName;
+}
+
+void MeterModel::StartLocalAddressRefresh()
+{
+    LocalRefresh.Start();
+    View.ShowAddresses();
+}
+
+void MeterModel::StartPublicAddressRefresh()
+{
+    PublicRefresh.Start();
+    View.ShowAddresses();
+}
+
+void MeterModel::btnRefrshExtIpClick()
+{
+    StartPublicAddressRefresh();
+    Channel.QueuePublicAddressRequest();
+}
+
+QString MeterModel::GeoLookupPage() const
+{
+    if (!Channel.Online() || PublicAddress.isEmpty())
+        return {};
+    return GeoLookupUrl(Prefs.ServiceURL, SettingsStore::GeoLookupKey(Prefs), PublicAddress);
+}
+
+QString MeterModel::LookUpLocalAddress()
+{
+    const QString address = ChooseLocalAddress(Env.HostAddresses(), Env.DefaultRouteAddress());
+    if (!address.isEmpty())
+        LocalAddress = address;
+    return address;
+}
+
+void MeterModel::HandlePublicAddressReply(const QString& reply)
+{
+    const std::optional<QString> address = PublicAddressFromReply(reply);
+    if (!address)
+        return;
+    if (*address != PublicAddress) {
+        PublicAddress = *address;
+        QString error;
+        NoteWrite(QStringLiteral("IP history not saved"), IPs.FilePath(),
+                  IPs.RecordPublicAddress(PublicAddress, Env.Now(), &error), error);
+    }
+    PostTickerMessage(QStringLiteral("Your ip address is ") + PublicAddress);
+    PublicRefresh.SetCaption(PublicAddress);
+    View.ShowAddresses();
+}
+
+void MeterModel::HandleUpdateReply(const QString& reply)
+{
+    const UpdateOffer offer = UpdateChecks.HandleUpdateReply(reply);
+    if (offer == UpdateOffer::Update)
+        PostTickerMessage(UpdateCheck::UpdateAvailableMessage);
+    if (offer != UpdateOffer::None)
+        View.ShowUpdateOffer(offer);
 }

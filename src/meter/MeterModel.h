@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "Addresses.h"
+#include "CLComms.h"
+#include "IPHistory.h"
 #include "LogFile.h"
 #include "MonitorControl.h"
 #include "RateStatistics.h"
@@ -11,6 +14,7 @@
 #include "TrafficGraph.h"
 #include "TransferCounter.h"
 #include "TransferQuota.h"
+#include "UpdateCheck.h"
 #include "WriteFailureNotices.h"
 
 #include <QImage>
@@ -41,6 +45,10 @@ public:
     virtual void ShowTime(const QTime& time) = 0;
     // The session's duration in days.
     virtual void ShowDuration(double days) = 0;
+    // The two address labels, as their reading displays stand.
+    virtual void ShowAddresses() = 0;
+    // What the reply to an update check asks of the user.
+    virtual void ShowUpdateOffer(UpdateOffer offer) = 0;
 };
 
 // Everything the main window meters and keeps for the whole run, and the steps of its
@@ -83,6 +91,26 @@ public:
     // The counter's two buttons, at the current time.
     void ToggleCounter();
     void SwitchCounterDirection();
+    // The reading displays of the two addresses; the public one asks the service again.
+    void StartLocalAddressRefresh();
+    void StartPublicAddressRefresh();
+    void btnRefrshExtIpClick();
+    // The geo lookup page of the public address; empty while offline or before an address is known.
+    QString GeoLookupPage() const;
+    // Queues the update check, when online.
+    void CheckForUpdate() { Channel.QueueUpdateCheck(); }
+    // "Check Now for Update": the check, and "You are running the latest version." when no
+    // newer version is offered.
+    void btnCheckNowClick()
+    {
+        CheckForUpdate();
+        UpdateChecks.SetManual();
+    }
+    // The update page of the service.
+    QString UpdatePage() const { return UpdatePageUrl(Prefs.ServiceURL); }
+    // Stops the channel's worker: the exit does not wait for a post or a reply.
+    void StopChannel() { Channel.StopPoster(); }
+
     // Deletes the session of a row of the list, or clears the log; both throw LogFileError.
     void DeleteRecord(int row);
     void ClearLog();
@@ -105,15 +133,21 @@ public:
     TransferQuota& Quota() { return Allowance; }
     const TransferQuota& Quota() const { return Allowance; }
     TickDeltas CurrentTick() const { return LastTick; }
-    bool Online() const { return IsOnline; }
+    bool Online() const { return Channel.Online(); }
+    CommandChannel& ServiceChannel() { return Channel; }
+    const CommandChannel& ServiceChannel() const { return Channel; }
+    UpdateCheck& Updates() { return UpdateChecks; }
+    const UpdateCheck& Updates() const { return UpdateChecks; }
+    IPHistory& History() { return IPs; }
+    const IPHistory& History() const { return IPs; }
+    const ReadingDisplay& LocalDisplay() const { return LocalRefresh; }
+    const ReadingDisplay& PublicDisplay() const { return PublicRefresh; }
+    const QString& LocalIPAddress() const { return LocalAddress; }
+    const QString& PublicIPAddress() const { return PublicAddress; }
     const QImage& RxHistoryImage() const { return RxHistory; }
     const QImage& TxHistoryImage() const { return TxHistory; }
     const QImage& RxLimitImage() const { return RxLimit.Image(); }
     const QImage& TxLimitImage() const { return TxLimit.Image(); }
-
-signals:
-    // The automatic update check falls due (minute 20 of an online run).
-    void UpdateCheckDue();
 
 private:
     void StartupStep(const QString& what, const std::function<void()>& step);
@@ -121,6 +155,10 @@ private:
     // Tells a failed write of the tick once in the ticker, until the file is written again.
     void NoteWrite(const QString& headline, const QString& path, bool written, const QString& error);
     QString QuotaFilePath() const;
+    void StartChannel();
+    QString LookUpLocalAddress();
+    void HandlePublicAddressReply(const QString& reply);
+    void HandleUpdateReply(const QString& reply);
 
     Environment& Env;
     MeterView& View;
@@ -141,7 +179,11 @@ private:
     // The machine's local and public address, empty until they are known.
     QString LocalAddress;
     QString PublicAddress;
-    bool IsOnline = false;
+    CommandChannel Channel;
+    UpdateCheck UpdateChecks;
+    IPHistory IPs;
+    ReadingDisplay LocalRefresh;
+    ReadingDisplay PublicRefresh;
     QStringList StartupProblems;
 
     QImage RxHistory;

@@ -4,6 +4,7 @@
 #include "CounterPanel.h"
 #include "ImageView.h"
 #include "MainParts.h"
+#include "NetworkPanel.h"
 #include "QuotaPanel.h"
 #include "SkinArt.h"
 #include "SkinWidgets.h"
@@ -15,7 +16,7 @@
 DisplayArea::DisplayArea(MeterModel& model, QWidget* parent)
     : QWidget(parent), Fader(QSize(221, 79)), pnlTime(new TimePanel(model, this)),
       pnlTotals(new TotalsPanel(model, this)),
-      pnlNetwork(new DisplayPanel(this, QStringLiteral("pnlNetwork"), QStringLiteral("Network"))),
+      pnlNetwork(new NetworkPanel(this)),
       pnlQuota(new QuotaPanel(model, this)), pnlCounter(new CounterPanel(model, this)),
       pnlFader(new ImageView(&Fader.Image(), this))
 {

@@ -6,7 +6,7 @@
 #include <QWidget>
 
 class CounterPanel;
-class DisplayPanel;
+class NetworkPanel;
 class ImageView;
 class MeterModel;
 class QuotaPanel;
@@ -30,6 +30,7 @@ public:
 
     TimePanel& Time() const { return *pnlTime; }
     TotalsPanel& Totals() const { return *pnlTotals; }
+    NetworkPanel& Network() const { return *pnlNetwork; }
     QuotaPanel& Quota() const { return *pnlQuota; }
     CounterPanel& Counter() const { return *pnlCounter; }
 
@@ -41,7 +42,7 @@ private:
     int ShownPanel = PanelTime;
     TimePanel* pnlTime;
     TotalsPanel* pnlTotals;
-    DisplayPanel* pnlNetwork;
+    NetworkPanel* pnlNetwork;
     QuotaPanel* pnlQuota;
     CounterPanel* pnlCounter;
     ImageView* pnlFader;

@@ -7,6 +7,7 @@
 #include "Globals.h"
 #include "GraphRegion.h"
 #include "MainParts.h"
+#include "NetworkPanel.h"
 #include "ModuleLoader.h"
 #include "QuotaPanel.h"
 #include "RatesRegion.h"
@@ -14,6 +15,7 @@
 #include "SkinArt.h"
 #include "SkinWidgets.h"
 #include "TBAdapters.h"
+#include "TBShowIPs.h"
 #include "TimePanel.h"
 #include "TotalsPanel.h"
 #include "WindowPlacement.h"
@@ -53,6 +55,7 @@ TfmMain::TfmMain(Environment& environment, QWidget* parent)
 
     Meter.Open();
     CreateControls();
+    Meter.StartLocalAddressRefresh();
     setWindowTitle(QStringLiteral(" Tallybird"));
     Env.Tray().SetToolTip(ProgramName);
     SetTrayIconImage(1);
@@ -70,6 +73,8 @@ TfmMain::TfmMain(Environment& environment, QWidget* parent)
     SessionList->FillSessionList();
     Meter.StartAnimation();
     tmrAnim.start();
+    // The request itself goes out once the online probe has answered.
+    Meter.StartPublicAddressRefresh();
 }
 
 TfmMain::~TfmMain()
@@ -114,6 +119,10 @@ void TfmMain::CreateTopPanel(QWidget* base)
     connect(btnClose, &QPushButton::clicked, this, &TfmMain::btnCloseClick);
 
     pnlDigiBase = new DisplayArea(Meter, skin);
+    NetworkPanel& network = pnlDigiBase->Network();
+    connect(&network, &NetworkPanel::RefreshPublicClicked, this, [this] { Meter.btnRefrshExtIpClick(); });
+    connect(&network, &NetworkPanel::ShowMapClicked, this, &TfmMain::btnIPLookupClick);
+    connect(&network, &NetworkPanel::ShowHistoryClicked, this, &TfmMain::btnShowIPHistoryClick);
     connect(&pnlDigiBase->Totals(), &TotalsPanel::RxColorClicked, this, &TfmMain::btnRxColorClick);
     connect(&pnlDigiBase->Totals(), &TotalsPanel::TxColorClicked, this, &TfmMain::btnTxColorClick);
 }
@@ -237,6 +246,50 @@ void TfmMain::ShowDuration(double days)
     if (ReportsWindow)
         ReportsWindow->LiveUpdate(days, Meter.Rates().SessionTx, Meter.Rates().SessionRx);
     pnlDigiBase->Time().ShowDuration(days);
+}
+
+void TfmMain::ShowAddresses()
+{
+    pnlDigiBase->Network().ShowLocal(Meter.LocalDisplay());
+    pnlDigiBase->Network().ShowPublic(Meter.PublicDisplay());
+}
+
+void TfmMain::ShowUpdateOffer(UpdateOffer offer)
+{
+    // The box texts break their lines with a carriage return, which Qt's boxes do not.
+    const auto text = [](QString message) { return message.replace(u'\r', u'\n'); };
+    switch (offer) {
+    case UpdateOffer::Update:
+        if (Env.AskYesNo(this, text(UpdateCheck::UpdateQuestion)))
+            Env.OpenUrl(QUrl(Meter.UpdatePage()));
+        break;
+    case UpdateOffer::EssentialUpdate:
+        if (Env.AskYesNo(this, text(UpdateCheck::EssentialQuestion)))
+            Env.OpenUrl(QUrl(Meter.UpdatePage()));
+        else
+            // The exit path keeps the session, the quota and the settings; nobody waits on a box.
+            RequestExit(ExitReporting::StandardError);
+        break;
+    case UpdateOffer::LatestVersion:
+        Env.ShowMessage(this, UpdateCheck::LatestVersionMessage);
+        break;
+    case UpdateOffer::None:
+        break;
+    }
+}
+
+void TfmMain::btnIPLookupClick()
+{
+    if (const QString page = Meter.GeoLookupPage(); !page.isEmpty())
+        Env.OpenUrl(QUrl(page));
+}
+
+void TfmMain::btnShowIPHistoryClick()
+{
+    TfmTBShowIPs window(Meter.History(), Env, [this] { return PauseTick(); },
+                        [this](bool wasTicking) { ResumeTick(wasTicking); }, this);
+    if (window.exec() == QDialog::Accepted)
+        Meter.History().LoadIPHistory();
 }
 
 void TfmMain::SetTrayIconImage(int index)
@@ -390,6 +443,7 @@ void TfmMain::closeEvent(QCloseEvent* event)
 void TfmMain::ShutDown()
 {
     ShuttingDown = true;
+    Meter.StopChannel();
     tmrSecTimer.stop();
     tmrAnim.stop();
     const bool logging = Meter.Sessions().Logging();

@@ -53,6 +53,9 @@ public:
     int ExitCode() const { return ExitStatus; }
 
     void btnAdaptersClick();
+    // The update check, for the settings dialog's "Check Now for Update" and the tests.
+    void CheckForUpdate() { Meter.CheckForUpdate(); }
+    void CheckNowForUpdate() { Meter.btnCheckNowClick(); }
     // Opens the reports window, made at the first press and kept for the run.
     void btnReportClick();
     ReportWindow* Reports() const { return ReportsWindow; }
@@ -105,6 +108,12 @@ private:
     void ShowQuotaReached() override;
     void ShowTime(const QTime& time) override;
     void ShowDuration(double days) override;
+    void ShowAddresses() override;
+    void ShowUpdateOffer(UpdateOffer offer) override;
+
+    // The Network panel's buttons.
+    void btnIPLookupClick();
+    void btnShowIPHistoryClick();
 
     Environment& Env;
     MeterModel Meter;

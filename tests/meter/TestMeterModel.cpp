@@ -22,6 +22,8 @@ public:
     void ShowQuotaReached() override { Calls << QStringLiteral("QuotaReached"); }
     void ShowTime(const QTime& time) override { Calls << QStringLiteral("Time ") + time.toString(u"HH:mm:ss"); }
     void ShowDuration(double) override { Calls << QStringLiteral("Duration"); }
+    void ShowAddresses() override {}
+    void ShowUpdateOffer(UpdateOffer offer) override { Calls << QStringLiteral("UpdateOffer %1").arg(int(offer)); }
 
     QStringList Calls;
 };
@@ -88,8 +90,8 @@ private slots:
     void DutiesFallDueOnTheirTicks();
     void FastLineOnSmallFixedScaleLightsAllSegments();
     void FailingStepEndsOnlyThatTick();
-    void UpdateCheckDueOnlyWhenOnline_data();
-    void UpdateCheckDueOnlyWhenOnline();
+    void UpdateCheckOnlyWhenOnline_data();
+    void UpdateCheckOnlyWhenOnline();
 };
 
 void TestMeterModel::AnimationGatesTheTick()
@@ -218,7 +220,7 @@ void TestMeterModel::FailingStepEndsOnlyThatTick()
     QCOMPARE(model->Rates().SessionRx, 1024 + 2048 + 1024);
 }
 
-void TestMeterModel::UpdateCheckDueOnlyWhenOnline_data()
+void TestMeterModel::UpdateCheckOnlyWhenOnline_data()
 {
     QTest::addColumn<bool>("online");
     QTest::addColumn<QList<int>>("dueAt");
@@ -226,20 +228,28 @@ void TestMeterModel::UpdateCheckDueOnlyWhenOnline_data()
     QTest::newRow("online") << true << QList<int>{1181};
 }
 
-void TestMeterModel::UpdateCheckDueOnlyWhenOnline()
+void TestMeterModel::UpdateCheckOnlyWhenOnline()
 {
     QFETCH(bool, online);
     QFETCH(QList<int>, dueAt);
 
     FakeEnvironment env;
-    env.Online = online;
     RecordingView view;
     auto model = Started(env, view);
+    model->ServiceChannel().SetOnline(online);
+    model->btnCheckNowClick();
+    model->ServiceChannel().RemoveAnsweredCommand();
     QList<int> due;
-    connect(model.get(), &MeterModel::UpdateCheckDue, this, [&] { due << env.Table.ReadCount + 1; });
-    for (int i = 0; i < 3000; ++i)
+    for (int i = 0; i < 3000; ++i) {
+        const int tick = env.Table.ReadCount + 1;
+        const qsizetype queued = model->ServiceChannel().Queue().count(UpdateCheckCommand());
         model->Tick();
+        if (model->ServiceChannel().Queue().count(UpdateCheckCommand()) > queued)
+            due << tick;
+    }
     QCOMPARE(due, dueAt);
+    // The automatic check is nobody's request: the latest version is not announced.
+    QCOMPARE(model->Updates().Manual(), !online);
 }
 
 QTEST_MAIN(TestMeterModel)

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "ServiceProcess.h"
+
 #include <httplib.h>
 
-#include <QDeadlineTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
@@ -12,21 +13,10 @@ namespace {
 
 constexpr int WaitMs = 10000;
 
-// Starts the built service with `arguments` and reads the port it prints; 0 when it did not
-// say within the wait.
+// The built service, started with `arguments`; the port it listens on, or 0.
 int StartService(QProcess& process, const QStringList& arguments)
 {
-    process.start(QStringLiteral(SERVICE_BINARY), arguments);
-    if (!process.waitForStarted(WaitMs))
-        return 0;
-    const QDeadlineTimer deadline(WaitMs);
-    while (!process.canReadLine()) {
-        if (!process.waitForReadyRead(int(deadline.remainingTime())))
-            return 0;
-    }
-    static const QRegularExpression listening(QStringLiteral(R"(^listening on 127\.0\.0\.1:(\d+)\n$)"));
-    const QRegularExpressionMatch match = listening.match(QString::fromUtf8(process.readLine()));
-    return match.hasMatch() ? match.captured(1).toInt() : 0;
+    return StartService(process, QStringLiteral(SERVICE_BINARY), arguments, WaitMs);
 }
 
 httplib::Result PostCommand(int port, const std::string& command)

@@ -53,3 +53,13 @@ QString FakeEnvironment::AskSaveFileName(QWidget*, const QString& title, const Q
         name += QLatin1Char('.') + defaultSuffix;
     return name;
 }
+
+std::unique_ptr<CommandPoster> FakeEnvironment::CommandWorker(const ChannelWorkerConfig& config, QString* error)
+{
+    WorkerConfigs << config;
+    if (MakeWorker)
+        return MakeWorker(config);
+    if (error)
+        *error = QStringLiteral("no worker in this test");
+    return nullptr;
+}

@@ -2,12 +2,15 @@
 #pragma once
 
 #include "Environment.h"
+#include "ChannelWorker.h"
 #include "IPHelper.h"
 
 #include <QList>
 #include <QTemporaryDir>
 
 #include <deque>
+#include <functional>
+#include <memory>
 #include <stdexcept>
 
 // One scripted reading of the interface table.
@@ -66,6 +69,10 @@ public:
     void OpenUrl(const QUrl& url) override { OpenedUrls << url; }
     NotificationArea& Tray() override { return TrayArea; }
     bool IsOnline() override { return Online; }
+    QStringList HostAddresses() override { return HostAddressList; }
+    QString DefaultRouteAddress() override { return RouteAddress; }
+    // Made by MakeWorker; none when it is not set, as where the channel module is missing.
+    std::unique_ptr<CommandPoster> CommandWorker(const ChannelWorkerConfig& config, QString* error) override;
 
     // The settings file's path in the temporary data folder.
     QString SettingsPath() const { return DataPath + QStringLiteral("Tallybird.ini"); }
@@ -77,6 +84,10 @@ public:
     FakeInterfaceTable Table;
     FakeNotificationArea TrayArea;
     bool Online = false;
+    QStringList HostAddressList;
+    QString RouteAddress;
+    std::function<std::unique_ptr<CommandPoster>(const ChannelWorkerConfig&)> MakeWorker;
+    QList<ChannelWorkerConfig> WorkerConfigs;
     QList<bool> Answers; // taken one per question; No when none is left
     QStringList Questions;
     QStringList Messages;

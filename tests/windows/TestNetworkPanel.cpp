@@ -1,0 +1,215 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "CLClasses.h"
+#include "FakeEnvironment.h"
+#include "LogFile.h"
+#include "Main.h"
+#include "ServiceProcess.h"
+#include "Settings.h"
+#include "TestFiles.h"
+#include "WindowDriver.h"
+
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+class TestNetworkPanel : public QObject {
+    Q_OBJECT
+
+private slots:
+    void PublicAddressFromTheService();
+    void LocalAddressWithoutLoopback();
+    void ChannelOffByDefault();
+    void UpdateOffers_data();
+    void UpdateOffers();
+};
+
+namespace {
+
+constexpr int ReplyWaitMs = 10000;
+
+// A running tallybird-service on 127.0.0.1 and a free port; stopped with the test.
+class Service {
+public:
+    explicit Service(const QStringList& arguments = {})
+    {
+        Port = StartService(Process, QStringLiteral(SERVICE_BINARY),
+                            QStringList{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")} + arguments);
+    }
+    ~Service()
+    {
+        Process.terminate();
+        Process.waitForFinished(5000);
+    }
+    QString Url() const { return QStringLiteral("http://127.0.0.1:%1").arg(Port); }
+
+    QProcess Process;
+    int Port = 0;
+};
+
+// The settings of a first run, pointed at a service; the worker is the real one, in process.
+void UseService(FakeEnvironment& env, const QString& serviceUrl)
+{
+    QVERIFY(QDir().mkpath(env.DataFolder()));
+    SettingsRecord settings;
+    SettingsStore::ApplyDefaultSettings(settings, env.Now().date());
+    settings.ServiceURL = serviceUrl;
+    QVERIFY(SettingsStore(env.DataFolder(), env.AutostartFolder(), env.ExecutablePath()).SaveSettings(settings));
+    env.Online = true;
+    env.MakeWorker = [](const ChannelWorkerConfig& config) { return std::make_unique<TCLHTTPThread>(config); };
+}
+
+// The ticker's messages over `seconds` ticks, each once.
+QStringList TickerMessages(TfmMain& window, FakeEnvironment& env, int seconds)
+{
+    QStringList shown;
+    for (int i = 0; i < seconds; ++i) {
+        RunSeconds(window, env, 1);
+        const QString message = window.Model().StatusTicker().Message();
+        if (!message.isEmpty() && (shown.isEmpty() || shown.last() != message))
+            shown << message;
+    }
+    return shown;
+}
+
+} // namespace
+
+void TestNetworkPanel::PublicAddressFromTheService()
+{
+    Service service;
+    QVERIFY(service.Port > 0);
+    FakeEnvironment env;
+    env.HostAddressList = {QStringLiteral("192.168.1.20"), QStringLiteral("127.0.1.1")};
+    UseService(env, service.Url());
+    const std::unique_ptr<TfmMain> window = Started(env);
+    QCOMPARE(env.WorkerConfigs.size(), 1);
+    QCOMPARE(env.WorkerConfigs.constFirst().ServiceUrl, service.Url());
+
+    // The probe of the service's root page answers, then the address is asked for and comes.
+    QTRY_VERIFY_WITH_TIMEOUT(window->Model().Online(), ReplyWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(window->Model().PublicIPAddress(), QStringLiteral("127.0.0.1"), ReplyWaitMs);
+    QVERIFY(Text(*window, "lblIpExternal").startsWith(QStringLiteral("127.0.0.1")));
+
+    const QStringList messages = TickerMessages(*window, env, 30);
+    QCOMPARE(messages.mid(0, 3), (QStringList{QStringLiteral("Reading public ip address"),
+                                              QStringLiteral("Transfer Quota is Off"),
+                                              QStringLiteral("Your ip address is 127.0.0.1")}));
+    QCOMPARE(Text(*window, "lblIpExternal"), QStringLiteral("127.0.0.1"));
+    QCOMPARE(Text(*window, "lbIPLocal"), QStringLiteral("192.168.1.20"));
+
+    // The session record carries both addresses; the history holds the new one.
+    const std::optional<const TAccessLog> session = window->Model().Records().Newest();
+    QCOMPARE(session->LocalIP(), QStringLiteral("192.168.1.20"));
+    QCOMPARE(session->RemoteIP(), QStringLiteral("127.0.0.1"));
+    QCOMPARE(window->Model().History().Entries().size(), 1);
+    QVERIFY(ReadFile(window->Model().History().FilePath()).contains("<IP>127.0.0.1</IP>"));
+
+    window->findChild<QPushButton*>(QStringLiteral("btnIPLookup"))->click();
+    QCOMPARE(env.OpenedUrls.value(0).toString(),
+             service.Url() + QStringLiteral("/geoip/tbgeo.php?v=7.04&k=q7md3z&ip=127.0.0.1"));
+
+    // The same address again: told again, not recorded again.
+    window->findChild<QPushButton*>(QStringLiteral("btnRefrshExtIp"))->click();
+    QCOMPARE(Text(*window, "lblIpExternal"), QStringLiteral("reading."));
+    QTRY_VERIFY_WITH_TIMEOUT(window->Model().ServiceChannel().Queue().isEmpty(), ReplyWaitMs);
+    QCOMPARE(window->Model().History().Entries().size(), 1);
+}
+
+void TestNetworkPanel::LocalAddressWithoutLoopback()
+{
+    FakeEnvironment env;
+    env.HostAddressList = {QStringLiteral("127.0.1.1")};
+    env.RouteAddress = QStringLiteral("10.0.0.2");
+    const std::unique_ptr<TfmMain> window = Started(env);
+    QStringList captions{Text(*window, "lbIPLocal")};
+    for (int i = 0; i < 4; ++i) {
+        RunSeconds(*window, env, 1);
+        captions << Text(*window, "lbIPLocal");
+    }
+    QCOMPARE(captions, (QStringList{"reading.", "reading..", "reading...", "reading....", "10.0.0.2"}));
+    QCOMPARE(window->findChild<QLabel*>(QStringLiteral("lbIPLocal"))->font().pixelSize(), 13);
+    RunSeconds(*window, env, 1);
+    QCOMPARE(window->Model().Records().Newest()->LocalIP(), QStringLiteral("10.0.0.2"));
+}
+
+void TestNetworkPanel::ChannelOffByDefault()
+{
+    FakeEnvironment env;
+    env.Online = true;
+    const std::unique_ptr<TfmMain> window = Started(env);
+    QVERIFY(env.WorkerConfigs.isEmpty());
+    const QStringList messages = TickerMessages(*window, env, 12);
+    QVERIFY(!messages.contains(QStringLiteral("Reading public ip address")));
+    QCOMPARE(Text(*window, "lblIpExternal"), QString());
+    QVERIFY(!window->Model().Online());
+    QVERIFY(!window->Model().ServiceChannel().QueueTimer().isActive());
+    window->findChild<QPushButton*>(QStringLiteral("btnIPLookup"))->click();
+    QVERIFY(env.OpenedUrls.isEmpty());
+}
+
+void TestNetworkPanel::UpdateOffers_data()
+{
+    QTest::addColumn<QStringList>("serviceArguments");
+    QTest::addColumn<bool>("manual");
+    QTest::addColumn<QList<bool>>("answers");
+    QTest::addColumn<QString>("asked");
+    QTest::addColumn<QString>("told");
+    QTest::addColumn<bool>("pageOpened");
+    QTest::addColumn<bool>("ended");
+    const QString update = QStringLiteral("There is an update available for Tallybird.\nWould you like to update now?");
+    const QString essential = QStringLiteral(
+        "There is an essential update required for Tallybird.\nClick Yes to update now or No to close the application.");
+    QTest::newRow("newer, yes") << QStringList{"--version", "8.1"} << false << QList<bool>{true} << update
+                                << QString() << true << false;
+    QTest::newRow("newer, no") << QStringList{"--version", "7.1"} << false << QList<bool>{false} << update
+                               << QString() << false << false;
+    QTest::newRow("essential, yes") << QStringList{"--version", "8", "--force"} << false << QList<bool>{true}
+                                    << essential << QString() << true << false;
+    QTest::newRow("essential, no") << QStringList{"--version", "8", "--force"} << false << QList<bool>{false}
+                                   << essential << QString() << false << true;
+    QTest::newRow("latest, asked for") << QStringList{"--version", "7.04"} << true << QList<bool>{} << QString()
+                                       << QStringLiteral("You are running the latest version.") << false << false;
+}
+
+void TestNetworkPanel::UpdateOffers()
+{
+    QFETCH(QStringList, serviceArguments);
+    QFETCH(bool, manual);
+    QFETCH(QList<bool>, answers);
+    QFETCH(QString, asked);
+    QFETCH(QString, told);
+    QFETCH(bool, pageOpened);
+    QFETCH(bool, ended);
+
+    Service service(serviceArguments);
+    QVERIFY(service.Port > 0);
+    FakeEnvironment env;
+    UseService(env, service.Url());
+    env.Answers = answers;
+    const std::unique_ptr<TfmMain> window = Started(env);
+    QSignalSpy exits(window.get(), &TfmMain::ExitCompleted);
+    QTRY_VERIFY_WITH_TIMEOUT(window->Model().Online(), ReplyWaitMs);
+    if (manual)
+        window->CheckNowForUpdate();
+    else
+        window->CheckForUpdate();
+    QTRY_VERIFY_WITH_TIMEOUT(!env.Questions.isEmpty() || !env.Messages.isEmpty(), ReplyWaitMs);
+
+    QCOMPARE(env.Questions.value(0), asked);
+    QCOMPARE(env.Messages.value(0), told);
+    QCOMPARE(env.OpenedUrls.contains(QUrl(service.Url() + QStringLiteral("/update.php"))), pageOpened);
+    QCOMPARE(exits.size(), ended ? 1 : 0);
+    if (ended) {
+        // The exit path ran: the session is finished in the log.
+        QVERIFY(!window->Ticking());
+        RecordList log(env.DataFolder());
+        log.LoadLog();
+        QVERIFY(log.Newest()->EndTime() > 0);
+    }
+}
+
+QTEST_MAIN(TestNetworkPanel)
+#include "TestNetworkPanel.moc"

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QMessageBox>
+#include <QString>
 
 // The dark look of the program's message boxes, and of any dialog the platform would otherwise
 // draw light on a dark program.
@@ -10,3 +11,18 @@ void ApplyDialogSkin(QWidget& dialog);
 // A message box in the skin with the program's name as its title; the button pressed.
 QMessageBox::StandardButton SkinnedMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& text,
                                               QMessageBox::StandardButtons buttons = QMessageBox::Ok);
+
+// The style sheet rules of the dark dialogs' buttons, and of their lists with the scroll bar.
+inline const QString DialogButtonStyle = QStringLiteral(
+    "QPushButton { color: #D0D0D0; background: #2B2B2B; border: 1px solid #3C4148; border-radius: 3px;"
+    " font-family: 'DejaVu Sans'; font-size: 11px; }"
+    "QPushButton:hover { background: #3A3A3A; color: #FFFFFF; }"
+    "QPushButton:pressed { background: #1E1E1E; }");
+inline const QString DialogListStyle = QStringLiteral(
+    "QTableView { background: #101010; color: #D0D0D0; border: 1px solid #3C4148;"
+    " font-family: 'DejaVu Sans'; font-size: 11px; }"
+    "QTableView::item:selected { background: #5E0000; color: #FFFFFF; }"
+    "QScrollBar:vertical { background: #191919; width: 16px; margin: 0; border-left: 1px solid #2B2B2B; }"
+    "QScrollBar::handle:vertical { background: #3C4148; min-height: 18px; margin: 2px 3px; border-radius: 3px; }"
+    "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; border: none; }"
+    "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }");

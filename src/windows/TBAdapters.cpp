@@ -2,6 +2,7 @@
 #include "TBAdapters.h"
 
 #include "AdapterSelection.h"
+#include "DialogSkin.h"
 #include "SkinArt.h"
 #include "SkinWidgets.h"
 
@@ -22,7 +23,7 @@ namespace {
 const QString DialogTitle = QStringLiteral("Network Adapter Settings");
 const QString SelectionCaption = QStringLiteral("Network Interface Selection ");
 
-const QString StyleSheet = QStringLiteral(
+const QString StyleSheet = DialogButtonStyle + QStringLiteral(
     "QFrame#pnlBase { background: #3B3B3B; border: 1px solid #3C4148; }"
     "QFrame#pnlSide, QStackedWidget#pgcPages { background: #1D1D1D; border: 1px solid #3C4148; }"
     "QFrame#pnlGroup { background: #242424; border: 1px solid #3C4148; border-radius: 3px; }"
@@ -32,10 +33,6 @@ const QString StyleSheet = QStringLiteral(
     "QLabel[role='caption'] { color: #8A8A8A; font-size: 10px; font-weight: bold; }"
     "QLabel[role='tip'] { color: #F0F0F0; font-weight: bold; }"
     "QLabel[role='field'] { color: #E0E0E0; }"
-    "QPushButton { color: #D0D0D0; background: #2B2B2B; border: 1px solid #3C4148; border-radius: 3px;"
-    " font-family: 'DejaVu Sans'; font-size: 11px; }"
-    "QPushButton:hover { background: #3A3A3A; color: #FFFFFF; }"
-    "QPushButton:pressed { background: #1E1E1E; }"
     "QPushButton:default { border-color: #6A6F76; }"
     "QPushButton[role='page'] { font-size: 12px; font-weight: bold; }"
     "QPushButton[role='page']:checked { background: #3B3B3B; color: #FFFFFF; border-left: 4px solid #5E0000; }"

@@ -7,6 +7,7 @@
 #include "LogFile.h"
 #include "SessionTable.h"
 #include "Settings.h"
+#include "DialogSkin.h"
 #include "SkinArt.h"
 #include "SkinWidgets.h"
 
@@ -40,12 +41,8 @@ constexpr qreal BarWidth = 0.85;
 // Dates stand upright under their bars: written across, a week's dates would not fit.
 constexpr int DateLabelAngle = -90;
 
-const QString StyleSheet = QStringLiteral(
+const QString StyleSheet = DialogButtonStyle + DialogListStyle + QStringLiteral(
     "QLabel { font-family: 'DejaVu Sans'; background: transparent; }"
-    "QPushButton { color: #D0D0D0; background: #2B2B2B; border: 1px solid #3C4148; border-radius: 3px;"
-    " font-family: 'DejaVu Sans'; font-size: 11px; }"
-    "QPushButton:hover { background: #3A3A3A; color: #FFFFFF; }"
-    "QPushButton:pressed { background: #1E1E1E; }"
     "QPushButton[role='page'] { font-size: 13px; font-weight: bold; text-align: left; padding-left: 14px;"
     " border-radius: 4px; background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #3A3A3A, stop:1 #1E1E1E); }"
     "QPushButton[role='page']:hover { background: qlineargradient(x1:0, y1:0, x2:0, y2:1,"
@@ -56,14 +53,7 @@ const QString StyleSheet = QStringLiteral(
     " padding: 2px 6px; font-family: 'DejaVu Sans'; font-size: 11px;"
     " selection-background-color: #5E0000; selection-color: #FFFFFF; }"
     "QComboBox QAbstractItemView { color: #E8E8E8; background: #1D1D1D; border: 1px solid #3C4148;"
-    " selection-background-color: #5E0000; selection-color: #FFFFFF; outline: none; }"
-    "QTableView { background: #101010; color: #D0D0D0; border: 1px solid #3C4148;"
-    " font-family: 'DejaVu Sans'; font-size: 11px; }"
-    "QTableView::item:selected { background: #5E0000; color: #FFFFFF; }"
-    "QScrollBar:vertical { background: #191919; width: 16px; margin: 0; border-left: 1px solid #2B2B2B; }"
-    "QScrollBar::handle:vertical { background: #3C4148; min-height: 18px; margin: 2px 3px; border-radius: 3px; }"
-    "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; border: none; }"
-    "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }");
+    " selection-background-color: #5E0000; selection-color: #FFFFFF; outline: none; }");
 
 QLabel* TextLabel(QWidget* parent, const QString& objectName, const QRect& geometry, const QString& text,
                   int pixelSize, bool bold, const QColor& color)

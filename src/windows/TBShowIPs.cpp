@@ -4,6 +4,7 @@
 #include "CsvExport.h"
 #include "Environment.h"
 #include "IPHistory.h"
+#include "DialogSkin.h"
 #include "SkinArt.h"
 #include "SkinWidgets.h"
 
@@ -38,24 +39,13 @@ constexpr int ListTop = 146;
 constexpr int ListHeight = 186;
 constexpr int ButtonTop = 360;
 
-const QString StyleSheet = QStringLiteral(
+const QString StyleSheet = DialogButtonStyle + DialogListStyle + QStringLiteral(
     "QFrame#pnlBase { background: #3B3B3B; border: 1px solid #3C4148; }"
     "QLabel { color: #C8C8C8; font-family: 'DejaVu Sans'; font-size: 11px; background: transparent; border: none; }"
     "QLabel[role='heading'] { color: #F0F0F0; font-size: 16px; font-weight: bold; }"
     "QLabel[role='caption'] { color: #8A8A8A; font-size: 10px; font-weight: bold; }"
     "QLabel[role='notice'] { color: #FF8080; }"
-    "QPushButton { color: #D0D0D0; background: #2B2B2B; border: 1px solid #3C4148; border-radius: 3px;"
-    " font-family: 'DejaVu Sans'; font-size: 11px; }"
-    "QPushButton:hover { background: #3A3A3A; color: #FFFFFF; }"
-    "QPushButton:pressed { background: #1E1E1E; }"
-    "QPushButton:default { border-color: #6A6F76; }"
-    "QTableView { background: #101010; color: #D0D0D0; border: 1px solid #3C4148;"
-    " font-family: 'DejaVu Sans'; font-size: 11px; }"
-    "QTableView::item:selected { background: #5E0000; color: #FFFFFF; }"
-    "QScrollBar:vertical { background: #191919; width: 16px; margin: 0; border-left: 1px solid #2B2B2B; }"
-    "QScrollBar::handle:vertical { background: #3C4148; min-height: 18px; margin: 2px 3px; border-radius: 3px; }"
-    "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; border: none; }"
-    "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }");
+    "QPushButton:default { border-color: #6A6F76; }");
 
 QLabel* Label(QWidget* parent, const QString& objectName, const QRect& geometry, const QString& text,
               const char* role = nullptr)

@@ -162,6 +162,8 @@ void MeterModel::Tick()
         if (TransferCount.Running())
             View.ShowCounterTotal();
         GraphFigures.Redraw(Sampler, Prefs, RxHistory, TxHistory);
+        if (SmallShown)
+            GraphFigures.RedrawSmall(SmallRx, SmallTx);
         View.ShowGraph();
         RxLimit.Show(UpperLimitPercent(LastTick.Rx, GraphFigures.UpperLimitRx), Prefs.RxColorIndex);
         TxLimit.Show(UpperLimitPercent(LastTick.Tx, GraphFigures.UpperLimitTx), Prefs.TxColorIndex);
@@ -198,6 +200,24 @@ void MeterModel::Tick()
         }
     } catch (...) {
     }
+}
+
+void MeterModel::ShowSmallGraphs(bool shown)
+{
+    SmallShown = shown;
+    // Not drawn while hidden: the figures of the last tick bring the images up to date.
+    if (SmallShown)
+        GraphFigures.RedrawSmall(SmallRx, SmallTx);
+}
+
+void MeterModel::ResizeSmallGraphs(const QSize& size)
+{
+    if (SmallRx.size() == size)
+        return;
+    SmallRx = FilledImage(size, Qt::black);
+    SmallTx = FilledImage(size, Qt::black);
+    if (SmallShown)
+        GraphFigures.RedrawSmall(SmallRx, SmallTx);
 }
 
 void MeterModel::RefreshAndCheckQuota()

@@ -147,6 +147,15 @@ public:
     const QImage& RxHistoryImage() const { return RxHistory; }
     const QImage& TxHistoryImage() const { return TxHistory; }
     const QImage& RxLimitImage() const { return RxLimit.Image(); }
+
+    // The small window's two graph images. They are drawn, by the tick and at once when shown or
+    // resized, only while the small window shows them, so a run that never opens it pays nothing.
+    void ShowSmallGraphs(bool shown);
+    bool SmallGraphsShown() const { return SmallShown; }
+    // Both images take the size of the small window's views.
+    void ResizeSmallGraphs(const QSize& size);
+    const QImage& SmallRxImage() const { return SmallRx; }
+    const QImage& SmallTxImage() const { return SmallTx; }
     const QImage& TxLimitImage() const { return TxLimit.Image(); }
 
 private:
@@ -188,6 +197,9 @@ private:
 
     QImage RxHistory;
     QImage TxHistory;
+    QImage SmallRx;
+    QImage SmallTx;
+    bool SmallShown = false;
     UpperLimitBar TxLimit;
     UpperLimitBar RxLimit;
     int StartupPercent = 0;

@@ -85,8 +85,28 @@ bool TrafficGraph::Redraw(const TMonControl& monitor, SettingsRecord& settings, 
     ComputeColumns(counting, settings, rxImage.size());
     RaiseUpperLimits();
 
-    const bool rxDrawn = DrawColumns(rxImage, WantedRx, ShownRx);
-    const bool txDrawn = DrawColumns(txImage, WantedTx, ShownTx);
+    const QColor background = FromColorRef(BackgroundColorRef);
+    const bool rxDrawn = DrawColumns(rxImage, WantedRx, ShownRx, EmptyGraph, background, DrawGraphGrid);
+    const bool txDrawn = DrawColumns(txImage, WantedTx, ShownTx, EmptyGraph, background, DrawGraphGrid);
+    return rxDrawn || txDrawn;
+}
+
+bool TrafficGraph::RedrawSmall(QImage& rxImage, QImage& txImage)
+{
+    const auto smallColumns = [](const std::vector<qint64>& percents, QRgb color, const QSize& size) {
+        Columns wanted;
+        wanted.Color = color;
+        const size_t fitting = size.width() > 0 ? size_t(size.width() + ColumnPitch - 1) / ColumnPitch : 0;
+        const size_t count = std::min(percents.size(), fitting);
+        wanted.Tops.reserve(count);
+        for (size_t age = 0; age < count; ++age)
+            wanted.Tops.push_back(BarTop(size.height(), percents[age]));
+        return wanted;
+    };
+    const bool rxDrawn = DrawColumns(rxImage, smallColumns(PercentRx, WantedRx.Color, rxImage.size()), ShownSmallRx,
+                                     EmptySmallGraph, Qt::black, DrawSmallGraphGrid);
+    const bool txDrawn = DrawColumns(txImage, smallColumns(PercentTx, WantedTx.Color, txImage.size()), ShownSmallTx,
+                                     EmptySmallGraph, Qt::black, DrawSmallGraphGrid);
     return rxDrawn || txDrawn;
 }
 
@@ -125,6 +145,8 @@ void TrafficGraph::ComputeColumns(const Selection& counting, const SettingsRecor
 {
     WantedRx.Color = FromColorRef(settings.iColorRxHigh).rgb();
     WantedTx.Color = FromColorRef(settings.iColorTxHigh).rgb();
+    PercentRx.clear();
+    PercentTx.clear();
     WantedRx.Tops.clear();
     WantedTx.Tops.clear();
     // Column k shows the sample k seconds old at x = W - 4k; the histories end before a very wide
@@ -135,12 +157,15 @@ void TrafficGraph::ComputeColumns(const Selection& counting, const SettingsRecor
             sumRx += record.RxAt(age);
             sumTx += record.TxAt(age);
         });
-        WantedRx.Tops.push_back(BarTop(size.height(), Percent(sumRx, ScaleRx)));
-        WantedTx.Tops.push_back(BarTop(size.height(), Percent(sumTx, ScaleTx)));
+        PercentRx.push_back(Percent(sumRx, ScaleRx));
+        PercentTx.push_back(Percent(sumTx, ScaleTx));
+        WantedRx.Tops.push_back(BarTop(size.height(), PercentRx.back()));
+        WantedTx.Tops.push_back(BarTop(size.height(), PercentTx.back()));
     }
 }
 
-bool TrafficGraph::DrawColumns(QImage& image, const Columns& wanted, Columns& shown)
+bool TrafficGraph::DrawColumns(QImage& image, const Columns& wanted, Columns& shown, QImage& empty,
+                               const QColor& background, void (*drawGrid)(QImage&))
 {
     // Drawn elsewhere since (the start-up grid), or showing other columns: drawn again.
     if (image.isNull() ||
@@ -148,13 +173,13 @@ bool TrafficGraph::DrawColumns(QImage& image, const Columns& wanted, Columns& sh
         return false;
 
     Q_ASSERT(image.format() == QImage::Format_RGB32);
-    if (EmptyGraph.size() != image.size()) {
-        EmptyGraph = QImage(image.size(), QImage::Format_RGB32);
-        EmptyGraph.fill(FromColorRef(BackgroundColorRef));
-        DrawGraphGrid(EmptyGraph);
+    if (empty.size() != image.size()) {
+        empty = QImage(image.size(), QImage::Format_RGB32);
+        empty.fill(background);
+        drawGrid(empty);
     }
     uchar* const bits = image.bits();
-    std::memcpy(bits, EmptyGraph.constBits(), size_t(EmptyGraph.sizeInBytes()));
+    std::memcpy(bits, empty.constBits(), size_t(empty.sizeInBytes()));
 
     const qsizetype stride = image.bytesPerLine();
     const int width = image.width();
@@ -182,6 +207,17 @@ void DrawGraphGrid(QImage& image)
 {
     const QColor grid(0x2B, 0x2B, 0x2B);
     MeterArt::DrawLineTexture(image, 5, grid, grid);
+}
+
+int SmallGraphGridStep(int height)
+{
+    return std::max(height / 8, 1);
+}
+
+void DrawSmallGraphGrid(QImage& image)
+{
+    const QColor grid(0x2B, 0x2B, 0x2B);
+    MeterArt::DrawLineTexture(image, SmallGraphGridStep(image.height()), grid, grid);
 }
 
 void DrawUpperLimitBar(QImage& image, qint64 percent, Direction direction, int schemeIndex)

@@ -30,6 +30,13 @@ public:
     // whether to repaint. True when an image was drawn.
     bool Redraw(const TMonControl& monitor, SettingsRecord& settings, QImage& rxImage, QImage& txImage);
 
+    // The small window's two images from the percentages and colours of the last Redraw: black,
+    // with the grid of SmallGraphGrid, and the same columns 4 pixels apart from their own right
+    // edge, each bar as high as its percentage of their own height. Columns that would fall at
+    // x <= 0 are left out, so a narrow image loses the oldest ones. Left untouched, like the
+    // history images, when they would get the same pixels; true when an image was drawn.
+    bool RedrawSmall(QImage& rxImage, QImage& txImage);
+
     // How many samples the automatic scale covers for a width: one per bar, plus the hidden
     // newest one. A bar width and spacing that add up to zero or less (absent keys) count as 3 and
     // 1; a pitch wider than the graph leaves only the newest sample.
@@ -71,17 +78,25 @@ private:
     void ComputeFigures(const Selection& counting, const SettingsRecord& settings, int width);
     void UpdateLabels(const SettingsRecord& settings);
     void ComputeColumns(const Selection& counting, const SettingsRecord& settings, const QSize& size);
-    bool DrawColumns(QImage& image, const Columns& wanted, Columns& shown);
+    // The columns over a copy of the empty graph, which is made again when the size changes.
+    static bool DrawColumns(QImage& image, const Columns& wanted, Columns& shown, QImage& empty,
+                            const QColor& background, void (*drawGrid)(QImage&));
     void RaiseUpperLimits();
 
     Label MaxLabel;
     Label AverageLabel;
+    // Each column's bar height in percent of the scale, newest first.
+    std::vector<qint64> PercentRx;
+    std::vector<qint64> PercentTx;
     Columns WantedRx;
     Columns WantedTx;
     Columns ShownRx;
     Columns ShownTx;
+    Columns ShownSmallRx;
+    Columns ShownSmallTx;
     // The background and grid of an image of the size last drawn, copied under the columns.
     QImage EmptyGraph;
+    QImage EmptySmallGraph;
 };
 
 // An upper-limit bar's image, drawn again only when its lit segments or their colour change,
@@ -104,6 +119,11 @@ private:
 
 // The grid of a history image: #2B2B2B lines at a 5-pixel pitch from the bottom-right corner.
 void DrawGraphGrid(QImage& image);
+
+// The grid of a small window's graph image: #2B2B2B lines from the bottom-right corner at a
+// pitch of an eighth of the height, at least 1.
+void DrawSmallGraphGrid(QImage& image);
+int SmallGraphGridStep(int height);
 
 // An upper-limit bar: 21 segments at a 6-pixel pitch, the first lit at 0 %, one more per 5 %,
 // all 21 from 100 % on, in the colour of the direction's scheme index.

@@ -142,6 +142,11 @@ QImage TitleBarPicture(const QSize& size, const QString& title)
     return image;
 }
 
+QImage SmallTitlePicture(const QSize& size)
+{
+    return BrushedPlate(size);
+}
+
 const QImage& PanelBackground()
 {
     static const QImage background = StripedPanel(QSize(221, 78));

@@ -16,6 +16,7 @@
 #include "SkinWidgets.h"
 #include "TBAdapters.h"
 #include "TBShowIPs.h"
+#include "TBSmall.h"
 #include "TimePanel.h"
 #include "TotalsPanel.h"
 #include "WindowPlacement.h"
@@ -150,6 +151,43 @@ void TfmMain::CreateButtonBars(QWidget* base)
     connect(btnAdapters, &QPushButton::clicked, this, &TfmMain::btnAdaptersClick);
     QPushButton* btnReport = Button(bar2, QStringLiteral("btnReport"), QStringLiteral("Reports"), QRect(86, 3, 70, 19));
     connect(btnReport, &QPushButton::clicked, this, &TfmMain::btnReportClick);
+    QPushButton* btnSmallWindow =
+        Button(bar2, QStringLiteral("btnSmallWindow"), QStringLiteral("Small Window"), QRect(11, 3, 70, 19));
+    connect(btnSmallWindow, &QPushButton::clicked, this, &TfmMain::btnSmallWindowClick);
+}
+
+void TfmMain::btnSmallWindowClick()
+{
+    // Made at the first press: most runs never open it, and they pay neither its widgets nor its
+    // images.
+    if (!Small) {
+        Small = std::make_unique<TfmTBSmall>(Meter);
+        connect(Small.get(), &TfmTBSmall::CloseClicked, this, &TfmMain::ReturnFromSmallWindow);
+        connect(Small.get(), &TfmTBSmall::Closed, this, &TfmMain::SmallWindowClosed);
+    }
+    Small->setGeometry(SmallWindowBounds(Meter.Settings(), pos()));
+    Meter.Settings().iSmallShow = 1;
+    // A plain hide: the tray icon stays as it is.
+    hide();
+    Small->show();
+    Small->raise();
+}
+
+void TfmMain::ReturnFromSmallWindow()
+{
+    Meter.Settings().iSmallShow = 0;
+    Small->hide();
+    ShowMainWindow();
+}
+
+void TfmMain::SmallWindowClosed()
+{
+    // With both windows hidden and the tray icon too, nothing would lead back to the program:
+    // the icon comes up, or, without a notification area, the main window itself.
+    if (Env.Tray().IsAvailable())
+        HideToTray();
+    else
+        ShowMainWindow();
 }
 
 void TfmMain::btnReportClick()
@@ -212,12 +250,16 @@ void TfmMain::ShowCounterTotal()
 void TfmMain::ShowGraph()
 {
     Graph->ShowGraph();
+    if (Small && Meter.SmallGraphsShown())
+        Small->ShowGraph();
 }
 
 void TfmMain::ShowRates()
 {
     Rates->ShowRates();
     pnlDigiBase->Totals().ShowTotals();
+    if (Small && Meter.SmallGraphsShown())
+        Small->ShowRates();
 }
 
 void TfmMain::ShowTrayImage(int index)
@@ -436,6 +478,9 @@ void TfmMain::closeEvent(QCloseEvent* event)
         HideToTray();
         return;
     }
+    // Ending the run closes the small window too, which keeps where it was.
+    if (Small && Small->isVisible())
+        Small->StoreBounds();
     event->accept();
     ShutDown();
 }

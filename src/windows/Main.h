@@ -8,11 +8,14 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <memory>
+
 class Environment;
 class GraphRegion;
 class QMenu;
 class RatesRegion;
 class SessionListRegion;
+class TfmTBSmall;
 
 // The main window. It owns the meter's model for the whole run, puts its regions together,
 // runs the two timers, and keeps the window modes, the tray icon and the menu; the rules and
@@ -63,6 +66,9 @@ public:
     void SetReportWindowMaker(ReportWindowMaker maker) { MakeReportWindow = std::move(maker); }
     void btnRxColorClick();
     void btnTxColorClick();
+    // Swaps this window for the small window, made at the first press and kept for the run.
+    void btnSmallWindowClick();
+    TfmTBSmall* SmallWindow() const { return Small.get(); }
 
     // Switches the display area to a panel through the fade.
     void SelectPanel(int panel) { pnlDigiBase->SelectPanel(panel); }
@@ -111,6 +117,10 @@ private:
     void ShowAddresses() override;
     void ShowUpdateOffer(UpdateOffer offer) override;
 
+    // The small window's close button, and its close by the window manager.
+    void ReturnFromSmallWindow();
+    void SmallWindowClosed();
+
     // The Network panel's buttons.
     void btnIPLookupClick();
     void btnShowIPHistoryClick();
@@ -134,4 +144,5 @@ private:
     ReportWindow* ReportsWindow = nullptr;
     ReportWindowMaker MakeReportWindow;
     QMenu* PopupMenu = nullptr;
+    std::unique_ptr<TfmTBSmall> Small;
 };

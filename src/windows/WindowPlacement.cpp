@@ -9,16 +9,15 @@
 
 #include <algorithm>
 
-std::optional<QPoint> RestoredPosition(const SettingsRecord& settings, const QSize& size)
+namespace {
+
+// A window left behind by a screen that is gone is brought back onto the primary screen. Far
+// beyond any screen, yet far from overflowing the rectangle's arithmetic, is where a position is
+// cut off first.
+QPoint OntoScreen(int left, int top, const QSize& size)
 {
-    if (settings.Top == 0 || settings.Left == 0 || settings.Width == 0 || settings.Height == 0)
-        return std::nullopt;
-    // Far beyond any screen, yet far from overflowing the rectangle's arithmetic; a position
-    // out there is brought onto the screen below.
     constexpr int Farthest = 1 << 20;
-    QRect stored(QPoint(std::clamp(settings.Left, -Farthest, Farthest), std::clamp(settings.Top, -Farthest, Farthest)),
-                 size);
-    // A position left behind by a screen that is gone is brought back onto the primary screen.
+    QRect stored(QPoint(std::clamp(left, -Farthest, Farthest), std::clamp(top, -Farthest, Farthest)), size);
     const QPoint grip = stored.topLeft() + QPoint(stored.width() / 2, 10);
     if (!QGuiApplication::screenAt(grip) && QGuiApplication::primaryScreen()) {
         const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
@@ -28,6 +27,27 @@ std::optional<QPoint> RestoredPosition(const SettingsRecord& settings, const QSi
             std::clamp(stored.top(), available.top(), std::max(available.top(), available.bottom() - stored.height())));
     }
     return stored.topLeft();
+}
+
+} // namespace
+
+std::optional<QPoint> RestoredPosition(const SettingsRecord& settings, const QSize& size)
+{
+    if (settings.Top == 0 || settings.Left == 0 || settings.Width == 0 || settings.Height == 0)
+        return std::nullopt;
+    return OntoScreen(settings.Left, settings.Top, size);
+}
+
+QRect SmallWindowBounds(SettingsRecord& settings, const QPoint& mainTopLeft)
+{
+    if (settings.iSmallLeft == 0)
+        settings.iSmallLeft = mainTopLeft.x() + 20;
+    if (settings.iSmallTop == 0)
+        settings.iSmallTop = mainTopLeft.y() + 20;
+    const QSize size(settings.iSmallWidth < 1 ? SmallWindowLargest.width()
+                                              : std::min(settings.iSmallWidth, SmallWindowLargest.width()),
+                     std::clamp(settings.iSmallHeight, SmallWindowLeastHeight, SmallWindowLargest.height()));
+    return QRect(OntoScreen(settings.iSmallLeft, settings.iSmallTop, size), size);
 }
 
 double WindowOpacity(int transparancy)

@@ -178,6 +178,10 @@ private slots:
     void Labels();
     void Grid_data();
     void Grid();
+    void SmallGrid_data();
+    void SmallGrid();
+    void SmallColumns_data();
+    void SmallColumns();
     void UpperLimitBar_data();
     void UpperLimitBar();
     void RedrawOnlyWhatChanged_data();
@@ -621,6 +625,88 @@ void TestTrafficGraph::Grid()
     image.fill(Background);
     DrawGraphGrid(image);
     QCOMPARE(Pixel(image, pixel.x(), pixel.y()), onGrid ? GridColor : Background);
+}
+
+void TestTrafficGraph::SmallGrid_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QPoint>("pixel");
+    QTest::addColumn<bool>("onGrid");
+
+    // An eighth of the height apart, counted from the bottom-right corner like the main grid.
+    const QSize firstRun(238, 44);
+    QTest::newRow("44 high: vertical at step 5") << firstRun << QPoint(233, 20) << true;
+    QTest::newRow("44 high: between verticals") << firstRun << QPoint(232, 20) << false;
+    QTest::newRow("44 high: horizontal") << firstRun << QPoint(101, 39) << true;
+    QTest::newRow("44 high: above it") << firstRun << QPoint(101, 38) << false;
+    QTest::newRow("16 high: vertical at step 2") << QSize(238, 16) << QPoint(236, 9) << true;
+    QTest::newRow("16 high: between verticals") << QSize(238, 16) << QPoint(235, 9) << false;
+    QTest::newRow("7 high: step 1, every pixel below row 0") << QSize(238, 7) << QPoint(0, 1) << true;
+    QTest::newRow("7 high: right edge") << QSize(238, 7) << QPoint(237, 6) << true;
+    QTest::newRow("7 high: row 0 stays black") << QSize(238, 7) << QPoint(5, 0) << false;
+    QTest::newRow("3 high: step 1") << QSize(238, 3) << QPoint(120, 2) << true;
+}
+
+void TestTrafficGraph::SmallGrid()
+{
+    QFETCH(QSize, size);
+    QFETCH(QPoint, pixel);
+    QFETCH(bool, onGrid);
+
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Black);
+    DrawSmallGraphGrid(image);
+    QCOMPARE(Pixel(image, pixel.x(), pixel.y()), onGrid ? GridColor : Black);
+}
+
+void TestTrafficGraph::SmallColumns_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("burstAge");
+    QTest::addColumn<QList<QPoint>>("bars");
+
+    // The main graph's columns of BurstColumns, 4 pixels apart from the small image's own right
+    // edge, each bar scaled to the small image's height: 20 % of 44 rows reaches row 35.
+    const QSize firstRun(238, 44);
+    QTest::newRow("1 second old") << firstRun << 1 << QList<QPoint>{{234, 0}};
+    QTest::newRow("2 seconds old") << firstRun << 2 << QList<QPoint>{{230, 0}, {234, 35}};
+    QTest::newRow("57 seconds old: leftmost at x = 10, as the main graph ends") << firstRun << 57
+                                                                               << QList<QPoint>{{10, 0}, {14, 35}};
+    QTest::newRow("narrowed: leftmost column at x = 2") << QSize(118, 44) << 29 << QList<QPoint>{{2, 0}, {6, 35}};
+    QTest::newRow("narrowed: older columns dropped, not squeezed") << QSize(118, 44) << 30
+                                                                    << QList<QPoint>{{2, 35}};
+    QTest::newRow("3 high: 20 % shows nothing") << QSize(238, 3) << 2 << QList<QPoint>{{230, 0}};
+}
+
+void TestTrafficGraph::SmallColumns()
+{
+    QFETCH(QSize, size);
+    QFETCH(int, burstAge);
+    QFETCH(QList<QPoint>, bars);
+
+    Traffic traffic({"eth0"});
+    SettingsRecord settings = GraphSettings();
+    settings.AutoScale = 1;
+    TrafficGraph graph;
+    HistoryImages images;
+    HistoryImages small(size);
+    for (int age = burstAge + 3; age >= 0; --age) {
+        const int rx = age == burstAge ? 10000 : age == burstAge - 1 ? 2000 : 0;
+        traffic.Tick({rx}, {rx / 4});
+        images.Redraw(graph, traffic.Monitor, settings);
+        graph.RedrawSmall(small.Rx, small.Tx);
+    }
+
+    QImage expectedRx(size, QImage::Format_RGB32);
+    expectedRx.fill(Black);
+    DrawSmallGraphGrid(expectedRx);
+    QImage expectedTx = expectedRx;
+    for (const QPoint& bar : bars) {
+        AddBar(expectedRx, bar.x(), bar.y(), RxColor);
+        AddBar(expectedTx, bar.x(), bar.y(), TxColor);
+    }
+    QCOMPARE(FirstDifference(small.Rx, expectedRx), QString());
+    QCOMPARE(FirstDifference(small.Tx, expectedTx), QString());
 }
 
 void TestTrafficGraph::UpperLimitBar_data()

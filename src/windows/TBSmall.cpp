@@ -69,8 +69,9 @@ QLabel* RateLabel(QWidget* parent, const QString& objectName, const QRect& geome
 } // namespace
 
 TfmTBSmall::TfmTBSmall(MeterModel& model, QWidget* parent)
-    : QWidget(parent), Model(model), pnlBase(new BasePanel(this)), pnlTop(ColoredPanel(pnlBase, QRect(), MainParts::BasePanelColor)),
-      imgBarTop(new DragPicture(pnlTop)), shpTitleBar(ColoredPanel(pnlTop, QRect(), TitleBarColor)),
+    : QWidget(parent), Model(model), pnlBase(new BasePanel(this)),
+      pnlTop(ColoredPanel(pnlBase, QRect(), MainParts::BasePanelColor)), imgBarTop(new DragPicture(pnlTop)),
+      shpTitleBar(ColoredPanel(pnlTop, QRect(), TitleBarColor)),
       lblCaption(SkinLabel(imgBarTop, QStringLiteral("lblCaption"), QRect(5, 2, 160, 14), 11, false, Qt::white)),
       btnClose(MainParts::Button(pnlTop, QStringLiteral("btnClose"), QStringLiteral("\u00D7"), QRect(0, 2, 15, 14))),
       pbOnScreenRx(new ImageView(&model.SmallRxImage(), pnlBase)),

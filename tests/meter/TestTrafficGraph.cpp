@@ -670,11 +670,10 @@ void TestTrafficGraph::SmallColumns_data()
     const QSize firstRun(238, 44);
     QTest::newRow("1 second old") << firstRun << 1 << QList<QPoint>{{234, 0}};
     QTest::newRow("2 seconds old") << firstRun << 2 << QList<QPoint>{{230, 0}, {234, 35}};
-    QTest::newRow("57 seconds old: leftmost at x = 10, as the main graph ends") << firstRun << 57
-                                                                               << QList<QPoint>{{10, 0}, {14, 35}};
+    QTest::newRow("57 seconds old: leftmost at x = 10, as the main graph ends")
+        << firstRun << 57 << QList<QPoint>{{10, 0}, {14, 35}};
     QTest::newRow("narrowed: leftmost column at x = 2") << QSize(118, 44) << 29 << QList<QPoint>{{2, 0}, {6, 35}};
-    QTest::newRow("narrowed: older columns dropped, not squeezed") << QSize(118, 44) << 30
-                                                                    << QList<QPoint>{{2, 35}};
+    QTest::newRow("narrowed: older columns dropped, not squeezed") << QSize(118, 44) << 30 << QList<QPoint>{{2, 35}};
     QTest::newRow("3 high: 20 % shows nothing") << QSize(238, 3) << 2 << QList<QPoint>{{230, 0}};
 }
 

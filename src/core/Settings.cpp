@@ -150,6 +150,7 @@ const std::vector<Key>& Keys()
         {.Name = "ServiceURL", .Member = &R::ServiceURL},
         {.Name = "ProbeURL", .Member = &R::ProbeURL},
         {.Name = "GeoKey", .Member = &R::GeoKey, .FirstRunText = "q7md3z"},
+        {.Name = "SupportMail", .Member = &R::SupportMail, .FirstRunText = SettingsStore::DefaultSupportMail},
     };
     return keys;
 }
@@ -255,6 +256,12 @@ QString SettingsStore::ProbePage(const SettingsRecord& settings)
 QString SettingsStore::GeoLookupKey(const SettingsRecord& settings)
 {
     return settings.GeoKey.isEmpty() ? DefaultGeoKey : settings.GeoKey;
+}
+
+QString SettingsStore::SupportAddress(const SettingsRecord& settings)
+{
+    const QString address = settings.SupportMail.trimmed();
+    return address.isEmpty() ? DefaultSupportMail : address;
 }
 
 void SettingsStore::ApplyDefaultSettings(SettingsRecord& settings, const QDate& today)

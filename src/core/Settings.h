@@ -114,10 +114,11 @@ struct SettingsRecord {
     int iSmallShow = 0;
     // The program's own keys, after the others. The service's base address ("" switches the
     // service channel off), the online probe's page ("" means the service's root) and the key
-    // of the geo lookup page.
+    // of the geo lookup page, and the support mail address ("" means its default).
     QString ServiceURL;
     QString ProbeURL;
     QString GeoKey;
+    QString SupportMail;
 
     // Not stored: derived from iColorRxHigh and iColorTxHigh at start-up.
     int RxColorIndex = 1;
@@ -154,11 +155,14 @@ public:
     static inline const QString ProductWebAddress = QStringLiteral("https://www.tallybird.net/");
     static inline const QString ProductHostName = QStringLiteral("www.tallybird.net");
     static inline const QString DefaultGeoKey = QStringLiteral("q7md3z");
+    static inline const QString DefaultSupportMail = QStringLiteral("support@tallybird.net");
 
     // The online probe's page: ProbeURL, or the service's root when it is empty.
     static QString ProbePage(const SettingsRecord& settings);
     // GeoKey, or its default when it is empty.
     static QString GeoLookupKey(const SettingsRecord& settings);
+    // SupportMail, or its default when it is empty.
+    static QString SupportAddress(const SettingsRecord& settings);
 
 private:
     QString DataFolder;

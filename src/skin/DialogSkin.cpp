@@ -3,7 +3,10 @@
 
 #include "Globals.h"
 
+#include <QGuiApplication>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 
 void ApplyDialogSkin(QWidget& dialog)
 {
@@ -25,4 +28,13 @@ QMessageBox::StandardButton SkinnedMessageBox(QWidget* parent, QMessageBox::Icon
     for (QAbstractButton* button : box.buttons())
         button->setCursor(Qt::PointingHandCursor);
     return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+void CentreOnScreen(QWidget& dialog)
+{
+    const QScreen* screen = dialog.parentWidget() ? dialog.parentWidget()->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    dialog.setGeometry(
+        QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, dialog.size(), screen->availableGeometry()));
 }

@@ -12,6 +12,13 @@ void ApplyDialogSkin(QWidget& dialog);
 QMessageBox::StandardButton SkinnedMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& text,
                                               QMessageBox::StandardButtons buttons = QMessageBox::Ok);
 
+// Centres a borderless dialog on its parent's screen, or on the primary one without a parent.
+void CentreOnScreen(QWidget& dialog);
+
+// The style sheet rule of the dark dialogs' base panel, named "pnlBase".
+inline const QString DialogBaseStyle =
+    QStringLiteral("QFrame#pnlBase { background: #3B3B3B; border: 1px solid #3C4148; }");
+
 // The style sheet rules of the dark dialogs' buttons, and of their lists with the scroll bar.
 inline const QString DialogButtonStyle = QStringLiteral(
     "QPushButton { color: #D0D0D0; background: #2B2B2B; border: 1px solid #3C4148; border-radius: 3px;"

@@ -3,6 +3,7 @@
 
 #include "Globals.h"
 
+#include <QConicalGradient>
 #include <QFont>
 #include <QLinearGradient>
 #include <QPainter>
@@ -198,6 +199,74 @@ const QImage& WebLinkPicture()
         painter.setFont(font);
         painter.setPen(QColor(0xC8, 0xC8, 0xC8));
         painter.drawText(QRect(22, 0, 72, 19), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("tallybird.net"));
+        return image;
+    }();
+    return picture;
+}
+
+const QImage& LogoPicture()
+{
+    static const QImage picture = [] {
+        QImage image(85, 85, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QLinearGradient plate(0, 0, 0, 85);
+        plate.setColorAt(0, QColor(0x34, 0x34, 0x34));
+        plate.setColorAt(0.45, QColor(0x22, 0x22, 0x22));
+        plate.setColorAt(1, QColor(0x10, 0x10, 0x10));
+        painter.setPen(QPen(QColor(0x4E, 0x53, 0x5A), 1));
+        painter.setBrush(plate);
+        painter.drawRoundedRect(QRectF(0.5, 0.5, 84, 84), 12, 12);
+
+        // The dial: a dark track, its lit part, and the scale's marks between them.
+        const QRectF dial(12.5, 12.5, 60, 60);
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(QColor(0x40, 0x40, 0x40), 7, Qt::SolidLine, Qt::FlatCap));
+        painter.drawArc(dial, -45 * 16, 270 * 16);
+        QConicalGradient lit(dial.center(), 225);
+        lit.setColorAt(0, QColor(0xFF, 0x50, 0x40));
+        lit.setColorAt(0.5, QColor(0x9E, 0x10, 0x10));
+        lit.setColorAt(1, QColor(0x5E, 0x00, 0x00));
+        painter.setPen(QPen(QBrush(lit), 7, Qt::SolidLine, Qt::FlatCap));
+        painter.drawArc(dial, 225 * 16, -165 * 16);
+        painter.setPen(QPen(QColor(0x10, 0x10, 0x10), 1.5));
+        painter.save();
+        painter.translate(dial.center());
+        for (int mark = 0; mark <= 9; ++mark) {
+            painter.save();
+            painter.rotate(-225 + mark * 30);
+            painter.drawLine(QPointF(26.5, 0), QPointF(33.5, 0));
+            painter.restore();
+        }
+        painter.restore();
+
+        // Download in red, upload in green, as the tray icon has them.
+        painter.setPen(Qt::NoPen);
+        QPainterPath downArrow;
+        downArrow.addRect(QRectF(31, 28, 6, 14));
+        downArrow.moveTo(26, 41);
+        downArrow.lineTo(42, 41);
+        downArrow.lineTo(34, 53);
+        downArrow.closeSubpath();
+        painter.setBrush(QColor(0xFF, 0x30, 0x30));
+        painter.drawPath(downArrow.simplified());
+        QPainterPath upArrow;
+        upArrow.addRect(QRectF(48, 42, 6, 14));
+        upArrow.moveTo(43, 43);
+        upArrow.lineTo(59, 43);
+        upArrow.lineTo(51, 31);
+        upArrow.closeSubpath();
+        painter.setBrush(QColor(0x30, 0xE0, 0x30));
+        painter.drawPath(upArrow.simplified());
+
+        // The program's initials under the dial's opening.
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(11);
+        font.setBold(true);
+        painter.setFont(font);
+        painter.setPen(QColor(0xE8, 0xE8, 0xE8));
+        painter.drawText(QRectF(0, 62, 85, 16), Qt::AlignHCenter | Qt::AlignVCenter, QStringLiteral("TB"));
         return image;
     }();
     return picture;

@@ -33,4 +33,7 @@ const QImage& QuotaPicture();
 // The small picture in the bottom bar that opens the product's web site.
 const QImage& WebLinkPicture();
 
+// The 85 x 85 logo of the about window: a meter's dial around the download and upload arrows.
+const QImage& LogoPicture();
+
 } // namespace SkinArt

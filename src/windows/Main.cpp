@@ -14,6 +14,7 @@
 #include "SessionListRegion.h"
 #include "SkinArt.h"
 #include "SkinWidgets.h"
+#include "TBAbout.h"
 #include "TBAdapters.h"
 #include "TBShowIPs.h"
 #include "TBSmall.h"
@@ -95,11 +96,13 @@ void TfmMain::CreateControls()
     Graph = new GraphRegion(Meter, base);
     SessionList = new SessionListRegion(
         Meter, Env, [this] { return PauseTick(); }, [this](bool wasTicking) { ResumeTick(wasTicking); }, base);
+    connect(SessionList, &SessionListRegion::AboutClicked, this, &TfmMain::btnAbout1Click);
     CreateButtonBars(base);
 
     PopupMenu = new QMenu(this);
     PopupMenu->addAction(QStringLiteral("Show/Hide"), this, &TfmMain::ToggleMainWindow);
     PopupMenu->addSeparator();
+    PopupMenu->addAction(QStringLiteral("&About..."), this, &TfmMain::btnAbout1Click);
     PopupMenu->addAction(QStringLiteral("E&xit"), this, &TfmMain::itemExitClick);
 }
 
@@ -383,6 +386,12 @@ void TfmMain::btnAdaptersClick()
 {
     TfmTBAdapters dialog(
         Meter.Settings(), Meter.AvailableAdapters(), [this] { SaveSettingsReporting(); }, this);
+    dialog.exec();
+}
+
+void TfmMain::btnAbout1Click()
+{
+    TfmTBAbout dialog(Meter.Settings(), Env, this);
     dialog.exec();
 }
 

@@ -56,6 +56,8 @@ public:
     int ExitCode() const { return ExitStatus; }
 
     void btnAdaptersClick();
+    // Opens the about window, for the "About" button and the menu's "&About...".
+    void btnAbout1Click();
     // The update check, for the settings dialog's "Check Now for Update" and the tests.
     void CheckForUpdate() { Meter.CheckForUpdate(); }
     void CheckNowForUpdate() { Meter.btnCheckNowClick(); }

@@ -67,6 +67,9 @@ SessionListRegion::SessionListRegion(MeterModel& model, Environment& environment
     QPushButton* btnDelete =
         Button(bottom, QStringLiteral("btnDelete"), QStringLiteral("Delete"), QRect(150, 5, 64, 19));
     connect(btnDelete, &QPushButton::clicked, this, &SessionListRegion::btnDeleteClick);
+    QPushButton* btnAbout1 =
+        Button(bottom, QStringLiteral("btnAbout1"), QStringLiteral("About"), QRect(220, 5, 64, 19));
+    connect(btnAbout1, &QPushButton::clicked, this, &SessionListRegion::AboutClicked);
     auto* webLink = new ClickablePicture(SkinArt::WebLinkPicture(), bottom,
                                          [this] { Env.OpenUrl(QUrl(SettingsStore::ProductWebAddress)); });
     webLink->setObjectName(QStringLiteral("imgWebLink"));

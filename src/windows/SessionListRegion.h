@@ -11,8 +11,8 @@ class Environment;
 class MeterModel;
 class SessionTable;
 
-// The session list under its caption strip, with "Export", "Clear" and "Delete" and the link
-// to the product's site in the bar beneath it.
+// The session list under its caption strip, with "Export", "Clear", "Delete", "About" and the
+// link to the product's site in the bar beneath it.
 class SessionListRegion : public QWidget {
     Q_OBJECT
 public:
@@ -26,6 +26,10 @@ public:
     void btnExportClick();
     void btnDeleteClick();
     void btnClearClick();
+
+signals:
+    // The main window opens the about window, as its menu does.
+    void AboutClicked();
 
 private:
     MeterModel& Model;

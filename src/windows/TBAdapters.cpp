@@ -8,14 +8,11 @@
 
 #include <QComboBox>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QSpinBox>
 #include <QStackedWidget>
-#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -24,7 +21,6 @@ const QString DialogTitle = QStringLiteral("Network Adapter Settings");
 const QString SelectionCaption = QStringLiteral("Network Interface Selection ");
 
 const QString StyleSheet = DialogButtonStyle + QStringLiteral(
-    "QFrame#pnlBase { background: #3B3B3B; border: 1px solid #3C4148; }"
     "QFrame#pnlSide, QStackedWidget#pgcPages { background: #1D1D1D; border: 1px solid #3C4148; }"
     "QFrame#pnlGroup { background: #242424; border: 1px solid #3C4148; border-radius: 3px; }"
     "QFrame#pnlTip { background: #161616; border: none; border-left: 3px solid #5E0000; }"
@@ -127,12 +123,12 @@ TfmTBAdapters::TfmTBAdapters(SettingsRecord& settings, const QStringList& availA
     setFixedSize(DialogWidth, DialogHeight);
     CreateControls();
     FormCreate(availAdapters);
-    CentreOnScreen();
+    CentreOnScreen(*this);
 }
 
 void TfmTBAdapters::CreateControls()
 {
-    setStyleSheet(StyleSheet);
+    setStyleSheet(DialogBaseStyle + StyleSheet);
 
     QFrame* base = Frame(this, QStringLiteral("pnlBase"));
     base->setGeometry(rect());
@@ -240,14 +236,6 @@ void TfmTBAdapters::FormCreate(const QStringList& availAdapters)
     cmbAdapters->addItems(adapters.Entries);
     cmbAdapters->setCurrentIndex(adapters.Selected);
     cmbAdapters->setFocus();
-}
-
-void TfmTBAdapters::CentreOnScreen()
-{
-    const QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen->availableGeometry()));
 }
 
 int TfmTBAdapters::CurrentPage() const

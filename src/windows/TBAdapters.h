@@ -32,7 +32,6 @@ private:
     void CreateControls();
     void FormCreate(const QStringList& availAdapters);
     void ShowPage(int page);
-    void CentreOnScreen();
 
     void cmbSpeedChange(int row);
     void btnSaveClick();

@@ -9,12 +9,9 @@
 #include "SkinWidgets.h"
 
 #include <QFrame>
-#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
-#include <QStyle>
 #include <QTableView>
 
 #include <array>
@@ -40,7 +37,6 @@ constexpr int ListHeight = 186;
 constexpr int ButtonTop = 360;
 
 const QString StyleSheet = DialogButtonStyle + DialogListStyle + QStringLiteral(
-    "QFrame#pnlBase { background: #3B3B3B; border: 1px solid #3C4148; }"
     "QLabel { color: #C8C8C8; font-family: 'DejaVu Sans'; font-size: 11px; background: transparent; border: none; }"
     "QLabel[role='heading'] { color: #F0F0F0; font-size: 16px; font-weight: bold; }"
     "QLabel[role='caption'] { color: #8A8A8A; font-size: 10px; font-weight: bold; }"
@@ -70,12 +66,12 @@ TfmTBShowIPs::TfmTBShowIPs(IPHistory& history, Environment& environment, std::fu
     setFixedSize(DialogWidth, DialogHeight);
     CreateControls();
     LoadHistoryList();
-    CentreOnScreen();
+    CentreOnScreen(*this);
 }
 
 void TfmTBShowIPs::CreateControls()
 {
-    setStyleSheet(StyleSheet);
+    setStyleSheet(DialogBaseStyle + StyleSheet);
 
     auto* base = new QFrame(this);
     base->setObjectName(QStringLiteral("pnlBase"));
@@ -137,14 +133,6 @@ void TfmTBShowIPs::CreateControls()
                                        QRect(DialogWidth - Margin - 86, ButtonTop, 86, 28));
     btnClose->setDefault(true);
     connect(btnClose, &QPushButton::clicked, this, &TfmTBShowIPs::btnCloseClick);
-}
-
-void TfmTBShowIPs::CentreOnScreen()
-{
-    const QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen->availableGeometry()));
 }
 
 void TfmTBShowIPs::LoadHistoryList()

@@ -36,7 +36,6 @@ public:
 
 private:
     void CreateControls();
-    void CentreOnScreen();
 
     IPHistory& History;
     Environment& Env;

@@ -442,13 +442,15 @@ void TestSettings::ServiceEndpoints_data()
     QTest::addColumn<QString>("serviceUrl");
     QTest::addColumn<QString>("probeUrl");
     QTest::addColumn<QString>("geoKey");
+    QTest::addColumn<QString>("supportMail");
     QTest::addColumn<QString>("probePage");
     QTest::addColumn<QString>("geoLookupKey");
-    QTest::newRow("channel off") << "" << "" << "" << "" << "q7md3z";
-    QTest::newRow("probe at the service's root")
-        << "http://127.0.0.1:8080" << "" << "k1" << "http://127.0.0.1:8080/" << "k1";
-    QTest::newRow("probe of its own") << "http://127.0.0.1:8080" << "http://127.0.0.1:9/up" << "q7md3z"
-                                      << "http://127.0.0.1:9/up" << "q7md3z";
+    QTest::addColumn<QString>("supportAddress");
+    QTest::newRow("channel off") << "" << "" << "" << "" << "" << "q7md3z" << "support@tallybird.net";
+    QTest::newRow("probe at the service's root") << "http://127.0.0.1:8080" << "" << "k1" << "help@127.0.0.1"
+                                                 << "http://127.0.0.1:8080/" << "k1" << "help@127.0.0.1";
+    QTest::newRow("probe of its own") << "http://127.0.0.1:8080" << "http://127.0.0.1:9/up" << "q7md3z" << "  "
+                                      << "http://127.0.0.1:9/up" << "q7md3z" << "support@tallybird.net";
 }
 
 void TestSettings::ServiceEndpoints()
@@ -456,18 +458,22 @@ void TestSettings::ServiceEndpoints()
     QFETCH(QString, serviceUrl);
     QFETCH(QString, probeUrl);
     QFETCH(QString, geoKey);
+    QFETCH(QString, supportMail);
     QFETCH(QString, probePage);
     QFETCH(QString, geoLookupKey);
+    QFETCH(QString, supportAddress);
     SettingsRecord settings;
     SettingsStore::ApplyDefaultSettings(settings, Today);
     settings.ServiceURL = serviceUrl;
     settings.ProbeURL = probeUrl;
     settings.GeoKey = geoKey;
+    settings.SupportMail = supportMail;
     QVERIFY(Store().SaveSettings(settings));
     SettingsRecord loaded;
     QVERIFY(Store().LoadSettings(loaded));
     QCOMPARE(SettingsStore::ProbePage(loaded), probePage);
     QCOMPARE(SettingsStore::GeoLookupKey(loaded), geoLookupKey);
+    QCOMPARE(SettingsStore::SupportAddress(loaded), supportAddress);
 }
 
 void TestSettings::AutostartEntryFollowsStartWithWin()

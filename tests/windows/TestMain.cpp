@@ -2,6 +2,7 @@
 #include "FakeEnvironment.h"
 #include "LogFile.h"
 #include "Main.h"
+#include "TBAbout.h"
 #include "SkinArt.h"
 #include "TestFiles.h"
 #include "Ticker.h"
@@ -14,6 +15,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -53,6 +56,8 @@ private slots:
     void TicksRepaintOnlyWhatChanged();
     void TickerClearedWhenTheTickStarts();
     void WebLinkOpensTheSite();
+    void AboutOpensTheWindow_data();
+    void AboutOpensTheWindow();
     void AdapterDialogChoiceTakesEffectNextTick();
     void QuotaSwitchLooksDownWhileOn();
     void SessionListHighlightsTheWholeRow_data();
@@ -618,6 +623,50 @@ void TestMain::WebLinkOpensTheSite()
     auto window = Started(env);
     QTest::mouseClick(window->findChild<QLabel*>(QStringLiteral("imgWebLink")), Qt::LeftButton);
     QCOMPARE(env.OpenedUrls, QList<QUrl>{QUrl(SettingsStore::ProductWebAddress)});
+}
+
+void TestMain::AboutOpensTheWindow_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("About button") << "button";
+    QTest::newRow("&About... in the menu") << "menu";
+}
+
+void TestMain::AboutOpensTheWindow()
+{
+    QFETCH(QString, command);
+    FakeEnvironment env;
+    auto window = Started(env);
+
+    QPointer<TfmTBAbout> opened;
+    QString version;
+    QTimer::singleShot(0, this, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        opened = qobject_cast<TfmTBAbout*>(modal);
+        if (opened) {
+            version = opened->findChild<QLabel*>(QStringLiteral("lblVersion"))->text();
+            QTest::mouseClick(opened->findChild<QLabel*>(QStringLiteral("lblMoreCredits")), Qt::LeftButton);
+            QTest::mouseClick(opened->findChild<QPushButton*>(QStringLiteral("btnClose")), Qt::LeftButton);
+        } else if (modal) {
+            modal->close();
+        }
+    });
+    if (command == u"button") {
+        Click(*window, "btnAbout1");
+    } else {
+        auto* menu = window->findChild<QMenu*>();
+        QVERIFY(menu);
+        QStringList items;
+        for (const QAction* action : menu->actions())
+            items << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        QCOMPARE(items, QStringList({"Show/Hide", "-", "&About...", "E&xit"}));
+        menu->actions().at(2)->trigger();
+    }
+    QCOMPARE(version, QStringLiteral("version 7.04"));
+    // Made for this opening and gone once closed.
+    QVERIFY(opened.isNull());
+    QCOMPARE(env.OpenedUrls, QList<QUrl>{QUrl(QStringLiteral("https://www.tallybird.net/credits.php"))});
+    QVERIFY(window->isVisible());
 }
 
 void TestMain::AdapterDialogChoiceTakesEffectNextTick()

@@ -147,13 +147,14 @@ bool MeterModel::AnimationStep()
 
 void MeterModel::Tick()
 {
-    if (Channel.Online() && Ticks.MinuteStep()) {
-        CheckForUpdate();
-        UpdateChecks.ClearManual();
-    }
-
     // A failure in any step ends this tick only; the steps already done keep their effect.
     try {
+        // The minute counts only while online; the check at minute 20 runs as often as the user chose.
+        if (Channel.Online() && Ticks.MinuteStep() &&
+            TakeAutomaticCheck(Prefs.ChkUpdate, Prefs.NextChkUpdate, Env.Now().date())) {
+            CheckForUpdate();
+            UpdateChecks.ClearManual();
+        }
         Sampler.UpdateInterfaces(Env.Interfaces());
         SyncAdapterNames(lstAvailAdapters, Sampler);
         LastTick = SelectTickDeltas(Sampler, Prefs.MonitorAll, Prefs.MonitorAdapter);

@@ -15,6 +15,7 @@
 #include "SkinArt.h"
 #include "SkinWidgets.h"
 #include "TBAdapters.h"
+#include "TBSettings.h"
 #include "TBShowIPs.h"
 #include "TimePanel.h"
 #include "TotalsPanel.h"
@@ -150,6 +151,9 @@ void TfmMain::CreateButtonBars(QWidget* base)
     connect(btnAdapters, &QPushButton::clicked, this, &TfmMain::btnAdaptersClick);
     QPushButton* btnReport = Button(bar2, QStringLiteral("btnReport"), QStringLiteral("Reports"), QRect(86, 3, 70, 19));
     connect(btnReport, &QPushButton::clicked, this, &TfmMain::btnReportClick);
+    QPushButton* btnSettings =
+        Button(bar2, QStringLiteral("btnSettings"), QStringLiteral("Settings"), QRect(236, 3, 70, 19));
+    connect(btnSettings, &QPushButton::clicked, this, &TfmMain::btnSettingsClick);
 }
 
 void TfmMain::btnReportClick()
@@ -344,6 +348,16 @@ void TfmMain::btnAdaptersClick()
     dialog.exec();
 }
 
+void TfmMain::btnSettingsClick()
+{
+    TfmTBSettings dialog(
+        Meter.Settings(), Env.Now().date(), [this] { ApplyTransparency(); }, [this] { CheckNowForUpdate(); }, this);
+    if (dialog.exec() == QDialog::Accepted) {
+        ApplyTxColor();
+        ApplyRxColor();
+    }
+}
+
 void TfmMain::ToggleMainWindow()
 {
     if (HiddenInTray)
@@ -379,6 +393,11 @@ void TfmMain::ApplyWindowStyle()
     if (Meter.Settings().OnTop == 1)
         flags |= Qt::WindowStaysOnTopHint;
     setWindowFlags(flags);
+    ApplyTransparency();
+}
+
+void TfmMain::ApplyTransparency()
+{
     setWindowOpacity(WindowOpacity(Meter.Settings().Transparancy));
 }
 

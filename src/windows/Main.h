@@ -53,6 +53,8 @@ public:
     int ExitCode() const { return ExitStatus; }
 
     void btnAdaptersClick();
+    // The settings dialog; a Save re-tints the download and upload labels.
+    void btnSettingsClick();
     // The update check, for the settings dialog's "Check Now for Update" and the tests.
     void CheckForUpdate() { Meter.CheckForUpdate(); }
     void CheckNowForUpdate() { Meter.btnCheckNowClick(); }
@@ -96,6 +98,7 @@ private:
 
     void SetTrayIconImage(int index);
     void ApplyWindowStyle();
+    void ApplyTransparency();
     void ApplyRxColor();
     void ApplyTxColor();
 

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TBAdapters.h"
+#include "WidgetChecks.h"
 
 #include <QComboBox>
 #include <QGuiApplication>
@@ -57,25 +58,6 @@ SettingsRecord Stored(const QString& monitorAdapter, int autoScale, int manualSc
     settings.ManualScale = manualScale;
     settings.BandBytesUserSet = bandBytes;
     return settings;
-}
-
-// Labels whose text does not fit their place, or whose place lies outside their parent.
-QStringList ClippedLabels(const QWidget& root)
-{
-    QStringList clipped;
-    for (const QLabel* label : root.findChildren<QLabel*>()) {
-        if (!label->isVisibleTo(&root))
-            continue;
-        const bool fits = label->wordWrap() ? label->heightForWidth(label->width()) <= label->height()
-                                            : label->sizeHint().width() <= label->width() &&
-                                                  label->sizeHint().height() <= label->height();
-        bool inside = true;
-        for (const QWidget* widget = label; widget != &root; widget = widget->parentWidget())
-            inside = inside && widget->parentWidget()->rect().contains(widget->geometry());
-        if (!fits || !inside)
-            clipped << label->text();
-    }
-    return clipped;
 }
 
 } // namespace

@@ -33,8 +33,8 @@ MeterModel::MeterModel(Environment& environment, MeterView& view, QObject* paren
       Store(environment.DataFolder(), environment.AutostartFolder(), environment.ExecutablePath()),
       TransferCount([this](const QString& text) { PostTickerMessage(text); }), Log(environment.DataFolder()),
       Recorder(Log, Statistics, LastTick), Allowance([this](const QString& text) { PostTickerMessage(text); }),
-      TxLimit(Direction::Upload, LimitImageSize, LimitBarFill), RxLimit(Direction::Download, LimitImageSize, LimitBarFill),
-      IPs(environment.DataFolder())
+      IPs(environment.DataFolder()), TxLimit(Direction::Upload, LimitImageSize, LimitBarFill),
+      RxLimit(Direction::Download, LimitImageSize, LimitBarFill)
 {
     Channel.SetPublicAddressHandler([this](const QString& reply) { HandlePublicAddressReply(reply); });
     Channel.SetUpdateHandler([this](const QString& reply) { HandleUpdateReply(reply); });
@@ -147,13 +147,14 @@ bool MeterModel::AnimationStep()
 
 void MeterModel::Tick()
 {
-    if (Channel.Online() && Ticks.MinuteStep()) {
-        CheckForUpdate();
-        UpdateChecks.ClearManual();
-    }
-
     // A failure in any step ends this tick only; the steps already done keep their effect.
     try {
+        // The minute counts only while online; the check at minute 20 runs as often as the user chose.
+        if (Channel.Online() && Ticks.MinuteStep() &&
+            TakeAutomaticCheck(Prefs.ChkUpdate, Prefs.NextChkUpdate, Env.Now().date())) {
+            CheckForUpdate();
+            UpdateChecks.ClearManual();
+        }
         Sampler.UpdateInterfaces(Env.Interfaces());
         SyncAdapterNames(lstAvailAdapters, Sampler);
         LastTick = SelectTickDeltas(Sampler, Prefs.MonitorAll, Prefs.MonitorAdapter);

@@ -4,6 +4,8 @@
 #include "CLComms.h"
 #include "Globals.h"
 
+#include <algorithm>
+
 namespace {
 
 // QString::toDouble reads the C locale's full stop, never the user's decimal comma.
@@ -12,6 +14,21 @@ double VersionNumber(const QString& text, double fallback)
     bool ok = false;
     const double value = text.toDouble(&ok);
     return ok ? value : fallback;
+}
+
+QDate MovedOn(UpdateFrequency frequency, const QDate& from)
+{
+    switch (frequency) {
+    case UpdateFrequency::Daily:
+        return from.addDays(1);
+    case UpdateFrequency::Weekly:
+        return from.addDays(7);
+    case UpdateFrequency::Monthly:
+        return from.addMonths(1);
+    case UpdateFrequency::Never:
+        break;
+    }
+    return {};
 }
 
 } // namespace
@@ -34,4 +51,30 @@ UpdateOffer UpdateCheck::HandleUpdateReply(const QString& reply)
 QString UpdatePageUrl(const QString& serviceUrl)
 {
     return serviceUrl + QStringLiteral("/update.php");
+}
+
+UpdateFrequency UpdateFrequencyOf(int chkUpdate)
+{
+    if (chkUpdate < int(UpdateFrequency::Daily) || chkUpdate > int(UpdateFrequency::Never))
+        return UpdateFrequency::Weekly;
+    return UpdateFrequency(chkUpdate);
+}
+
+bool TakeAutomaticCheck(int chkUpdate, QDate& nextCheck, const QDate& today)
+{
+    const UpdateFrequency frequency = UpdateFrequencyOf(chkUpdate);
+    if (frequency == UpdateFrequency::Never)
+        return false;
+    if (nextCheck.isValid() && today < nextCheck)
+        return false;
+    nextCheck = MovedOn(frequency, today);
+    return true;
+}
+
+QDate NextCheckAfterChoice(int chkUpdate, const QDate& nextCheck, const QDate& today)
+{
+    const UpdateFrequency frequency = UpdateFrequencyOf(chkUpdate);
+    if (frequency == UpdateFrequency::Never || !nextCheck.isValid())
+        return nextCheck;
+    return std::min(nextCheck, MovedOn(frequency, today));
 }

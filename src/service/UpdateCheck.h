@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QDate>
 #include <QString>
+#include <QStringList>
 
 // What the reply to an update check asks of the program.
 enum class UpdateOffer {
@@ -42,3 +44,19 @@ private:
 
 // The update page: the service's "/update.php".
 QString UpdatePageUrl(const QString& serviceUrl);
+
+// How often the automatic check runs: the "ChkUpdate" setting holds the index of the choice.
+enum class UpdateFrequency { Daily = 0, Weekly = 1, Monthly = 2, Never = 3 };
+inline const QStringList UpdateFrequencyNames{QStringLiteral("Daily"), QStringLiteral("Weekly"),
+                                              QStringLiteral("Monthly"), QStringLiteral("Never")};
+
+// The stored choice; a value that is none of them counts as Weekly, the first-run choice.
+UpdateFrequency UpdateFrequencyOf(int chkUpdate);
+
+// Whether the automatic check may run today; when it may, the next one is moved on from today by
+// a day, a week or a month. An unreadable date does not hold the check back.
+bool TakeAutomaticCheck(int chkUpdate, QDate& nextCheck, const QDate& today);
+
+// The next check after the choice changed to chkUpdate: a shorter period than before is not
+// held back by a date set for the longer one.
+QDate NextCheckAfterChoice(int chkUpdate, const QDate& nextCheck, const QDate& today);

@@ -124,3 +124,28 @@ void SetTextColor(QLabel* label, const QColor& color)
     palette.setColor(QPalette::WindowText, color);
     label->setPalette(palette);
 }
+
+ColorSwatch::ColorSwatch(QWidget* parent, std::function<void()> onClick) : QWidget(parent), OnClick(std::move(onClick))
+{
+    setCursor(Qt::PointingHandCursor);
+}
+
+void ColorSwatch::SetColor(const QColor& color)
+{
+    Fill = color;
+    update();
+}
+
+void ColorSwatch::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Fill);
+    painter.setPen(Qt::white);
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+void ColorSwatch::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        OnClick();
+}

@@ -57,3 +57,19 @@ QLabel* SkinLabel(QWidget* parent, const QString& objectName, const QRect& geome
 // Sets a label's text colour; a label that has it already is left alone, as a palette change
 // repaints it.
 void SetTextColor(QLabel* label, const QColor& color);
+
+// A colour box with a white outline that reacts to a click, with the hand pointer over it.
+class ColorSwatch : public QWidget {
+public:
+    ColorSwatch(QWidget* parent, std::function<void()> onClick);
+    void SetColor(const QColor& color);
+    QColor Color() const { return Fill; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QColor Fill;
+    std::function<void()> OnClick;
+};

@@ -16,6 +16,7 @@
 #include "SkinWidgets.h"
 #include "TBAbout.h"
 #include "TBAdapters.h"
+#include "TBSettings.h"
 #include "TBShowIPs.h"
 #include "TBSmall.h"
 #include "TimePanel.h"
@@ -157,6 +158,9 @@ void TfmMain::CreateButtonBars(QWidget* base)
     QPushButton* btnSmallWindow =
         Button(bar2, QStringLiteral("btnSmallWindow"), QStringLiteral("Small Window"), QRect(11, 3, 70, 19));
     connect(btnSmallWindow, &QPushButton::clicked, this, &TfmMain::btnSmallWindowClick);
+    QPushButton* btnSettings =
+        Button(bar2, QStringLiteral("btnSettings"), QStringLiteral("Settings"), QRect(236, 3, 70, 19));
+    connect(btnSettings, &QPushButton::clicked, this, &TfmMain::btnSettingsClick);
 }
 
 void TfmMain::btnSmallWindowClick()
@@ -395,6 +399,16 @@ void TfmMain::btnAbout1Click()
     dialog.exec();
 }
 
+void TfmMain::btnSettingsClick()
+{
+    TfmTBSettings dialog(
+        Meter.Settings(), Env.Now().date(), [this] { ApplyTransparency(); }, [this] { CheckNowForUpdate(); }, this);
+    if (dialog.exec() == QDialog::Accepted) {
+        ApplyTxColor();
+        ApplyRxColor();
+    }
+}
+
 void TfmMain::ToggleMainWindow()
 {
     if (HiddenInTray)
@@ -430,6 +444,11 @@ void TfmMain::ApplyWindowStyle()
     if (Meter.Settings().OnTop == 1)
         flags |= Qt::WindowStaysOnTopHint;
     setWindowFlags(flags);
+    ApplyTransparency();
+}
+
+void TfmMain::ApplyTransparency()
+{
     setWindowOpacity(WindowOpacity(Meter.Settings().Transparancy));
 }
 

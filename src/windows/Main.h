@@ -58,6 +58,8 @@ public:
     void btnAdaptersClick();
     // Opens the about window, for the "About" button and the menu's "&About...".
     void btnAbout1Click();
+    // The settings dialog; a Save re-tints the download and upload labels.
+    void btnSettingsClick();
     // The update check, for the settings dialog's "Check Now for Update" and the tests.
     void CheckForUpdate() { Meter.CheckForUpdate(); }
     void CheckNowForUpdate() { Meter.btnCheckNowClick(); }
@@ -104,6 +106,7 @@ private:
 
     void SetTrayIconImage(int index);
     void ApplyWindowStyle();
+    void ApplyTransparency();
     void ApplyRxColor();
     void ApplyTxColor();
 

@@ -7,11 +7,11 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
+class PagedDialogFrame;
 class QComboBox;
-class QPushButton;
 class QSpinBox;
-class QStackedWidget;
 
 // The modal choice of the monitored adapter and the graph's line speed. It edits the caller's
 // settings record and asks the caller to write the settings file when saved.
@@ -25,6 +25,7 @@ public:
 
     TfmTBAdapters(SettingsRecord& settings, const QStringList& availAdapters, std::function<void()> saveSettings,
                   QWidget* parent = nullptr);
+    ~TfmTBAdapters() override;
 
     int CurrentPage() const;
 
@@ -39,9 +40,7 @@ private:
     SettingsRecord& Prefs;
     std::function<void()> SaveSettings;
 
-    QStackedWidget* pgcPages = nullptr;
-    QPushButton* btnAdapters = nullptr;
-    QPushButton* btnGraphScale = nullptr;
+    std::unique_ptr<PagedDialogFrame> Frame;
     QComboBox* cmbAdapters = nullptr;
     QComboBox* cmbSpeed = nullptr;
     QSpinBox* spinBPS = nullptr;

@@ -92,6 +92,8 @@ private slots:
     void FailingStepEndsOnlyThatTick();
     void UpdateCheckOnlyWhenOnline_data();
     void UpdateCheckOnlyWhenOnline();
+    void UpdateCheckFollowsTheChosenFrequency_data();
+    void UpdateCheckFollowsTheChosenFrequency();
 };
 
 void TestMeterModel::AnimationGatesTheTick()
@@ -250,6 +252,51 @@ void TestMeterModel::UpdateCheckOnlyWhenOnline()
     QCOMPARE(due, dueAt);
     // The automatic check is nobody's request: the latest version is not announced.
     QCOMPARE(model->Updates().Manual(), !online);
+}
+
+void TestMeterModel::UpdateCheckFollowsTheChosenFrequency_data()
+{
+    QTest::addColumn<int>("chkUpdate");
+    QTest::addColumn<int>("nextInDays");
+    QTest::addColumn<QList<int>>("dueAt");
+    QTest::addColumn<int>("nextAfterInDays");
+
+    // The fake clock stands on 12 December 2026.
+    QTest::newRow("daily, due") << 0 << 0 << QList<int>{1181} << 1;
+    QTest::newRow("weekly, overdue") << 1 << -30 << QList<int>{1181} << 7;
+    QTest::newRow("monthly, due") << 2 << 0 << QList<int>{1181} << 31;
+    QTest::newRow("never") << 3 << -30 << QList<int>{} << -30;
+    QTest::newRow("held back") << 1 << 2 << QList<int>{} << 2;
+}
+
+void TestMeterModel::UpdateCheckFollowsTheChosenFrequency()
+{
+    QFETCH(int, chkUpdate);
+    QFETCH(int, nextInDays);
+    QFETCH(QList<int>, dueAt);
+    QFETCH(int, nextAfterInDays);
+
+    FakeEnvironment env;
+    RecordingView view;
+    auto model = Started(env, view);
+    const QDate today = env.Clock.date();
+    model->Settings().ChkUpdate = chkUpdate;
+    model->Settings().NextChkUpdate = today.addDays(nextInDays);
+    model->ServiceChannel().SetOnline(true);
+    model->btnCheckNowClick();
+    model->ServiceChannel().RemoveAnsweredCommand();
+    QList<int> due;
+    for (int i = 0; i < 1300; ++i) {
+        const int tick = env.Table.ReadCount + 1;
+        const qsizetype queued = model->ServiceChannel().Queue().count(UpdateCheckCommand());
+        model->Tick();
+        if (model->ServiceChannel().Queue().count(UpdateCheckCommand()) > queued)
+            due << tick;
+    }
+    QCOMPARE(due, dueAt);
+    QCOMPARE(model->Settings().NextChkUpdate, today.addDays(nextAfterInDays));
+    // A check held back leaves the user's own request standing.
+    QCOMPARE(model->Updates().Manual(), dueAt.isEmpty());
 }
 
 QTEST_MAIN(TestMeterModel)

@@ -13,6 +13,10 @@ private slots:
     void Decision_data();
     void Decision();
     void ManualFlagShowsTheLatestVersionOnce();
+    void AutomaticCheckFollowsTheFrequency_data();
+    void AutomaticCheckFollowsTheFrequency();
+    void ChangedFrequencyPlacesTheNextCheck_data();
+    void ChangedFrequencyPlacesTheNextCheck();
 };
 
 namespace {
@@ -75,6 +79,60 @@ void TestUpdateCheck::ManualFlagShowsTheLatestVersionOnce()
     check.SetManual();
     QCOMPARE(check.HandleUpdateReply(Reply("0", "7.04", "N")), UpdateOffer::LatestVersion);
     QCOMPARE(check.HandleUpdateReply(Reply("0", "7.04", "N")), UpdateOffer::None);
+}
+
+void TestUpdateCheck::AutomaticCheckFollowsTheFrequency_data()
+{
+    QTest::addColumn<int>("chkUpdate");
+    QTest::addColumn<QDate>("next");
+    QTest::addColumn<bool>("due");
+    QTest::addColumn<QDate>("nextAfter");
+
+    const QDate today(2027, 1, 31);
+    QTest::newRow("daily, due today") << 0 << today << true << QDate(2027, 2, 1);
+    QTest::newRow("weekly, overdue") << 1 << QDate(2026, 6, 1) << true << QDate(2027, 2, 7);
+    QTest::newRow("monthly, end of January") << 2 << today.addDays(-1) << true << QDate(2027, 2, 28);
+    QTest::newRow("never, overdue") << 3 << QDate(2026, 6, 1) << false << QDate(2026, 6, 1);
+    QTest::newRow("weekly, tomorrow") << 1 << today.addDays(1) << false << today.addDays(1);
+    QTest::newRow("daily, a year ahead") << 0 << today.addYears(1) << false << today.addYears(1);
+    QTest::newRow("unreadable date") << 2 << QDate() << true << QDate(2027, 2, 28);
+    QTest::newRow("the zero date") << 0 << QDate(1899, 12, 30) << true << QDate(2027, 2, 1);
+    QTest::newRow("unknown frequency is weekly") << 7 << today << true << QDate(2027, 2, 7);
+    QTest::newRow("negative frequency is weekly") << -1 << today.addDays(2) << false << today.addDays(2);
+}
+
+void TestUpdateCheck::AutomaticCheckFollowsTheFrequency()
+{
+    QFETCH(int, chkUpdate);
+    QFETCH(QDate, next);
+    QFETCH(bool, due);
+    QFETCH(QDate, nextAfter);
+
+    QCOMPARE(TakeAutomaticCheck(chkUpdate, next, QDate(2027, 1, 31)), due);
+    QCOMPARE(next, nextAfter);
+}
+
+void TestUpdateCheck::ChangedFrequencyPlacesTheNextCheck_data()
+{
+    QTest::addColumn<int>("chkUpdate");
+    QTest::addColumn<QDate>("next");
+    QTest::addColumn<QDate>("nextAfter");
+
+    const QDate today(2027, 1, 31);
+    QTest::newRow("daily after monthly") << 0 << QDate(2027, 2, 20) << QDate(2027, 2, 1);
+    QTest::newRow("weekly after monthly") << 1 << QDate(2027, 2, 20) << QDate(2027, 2, 7);
+    QTest::newRow("monthly after weekly keeps the nearer date") << 2 << QDate(2027, 2, 5) << QDate(2027, 2, 5);
+    QTest::newRow("overdue stays due") << 0 << QDate(2026, 1, 1) << QDate(2026, 1, 1);
+    QTest::newRow("never keeps the date") << 3 << QDate(2027, 2, 20) << QDate(2027, 2, 20);
+}
+
+void TestUpdateCheck::ChangedFrequencyPlacesTheNextCheck()
+{
+    QFETCH(int, chkUpdate);
+    QFETCH(QDate, next);
+    QFETCH(QDate, nextAfter);
+
+    QCOMPARE(NextCheckAfterChoice(chkUpdate, next, QDate(2027, 1, 31)), nextAfter);
 }
 
 QTEST_APPLESS_MAIN(TestUpdateCheck)

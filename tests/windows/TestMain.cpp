@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSlider>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -59,6 +60,8 @@ private slots:
     void AboutOpensTheWindow_data();
     void AboutOpensTheWindow();
     void AdapterDialogChoiceTakesEffectNextTick();
+    void SettingsDialogOnTheMainWindow_data();
+    void SettingsDialogOnTheMainWindow();
     void QuotaSwitchLooksDownWhileOn();
     void SessionListHighlightsTheWholeRow_data();
     void SessionListHighlightsTheWholeRow();
@@ -693,6 +696,47 @@ void TestMain::AdapterDialogChoiceTakesEffectNextTick()
 
     RunTicks(*window, 1);
     QCOMPARE(Text(*window, "lblDownload"), QStringLiteral("2.0 KB/sec"));
+}
+
+void TestMain::SettingsDialogOnTheMainWindow_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("opacityAfter");
+    QTest::addColumn<QColor>("downloadAfter");
+
+    QTest::newRow("save") << "btnSave" << 128 << QColor(0x00, 0xFF, 0x00);
+    QTest::newRow("cancel") << "btnCancel" << 230 << QColor(0xFF, 0x00, 0x00);
+}
+
+void TestMain::SettingsDialogOnTheMainWindow()
+{
+    QFETCH(QString, button);
+    QFETCH(int, opacityAfter);
+    QFETCH(QColor, downloadAfter);
+
+    FakeEnvironment env;
+    WriteSettings(env, "Transparancy=10\niColorRxHigh=255\n");
+    auto window = Started(env);
+    int opacityWhileOpen = -1;
+    QTimer::singleShot(0, this, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        dialog->findChild<QSlider*>(QStringLiteral("trakTransparancy"))->setValue(50);
+        opacityWhileOpen = qRound(window->windowOpacity() * 255);
+        QTest::mouseClick(dialog->findChild<QWidget*>(QStringLiteral("shpReceive")), Qt::LeftButton);
+        QTest::mouseClick(dialog->findChild<QPushButton*>(button), Qt::LeftButton);
+    });
+    Click(*window, "btnSettings");
+
+    QCOMPARE(opacityWhileOpen, 128);
+    QCOMPARE(qRound(window->windowOpacity() * 255), opacityAfter);
+    for (const char* name : {"lblDownload", "lblTotalRx"}) {
+        const auto* label = window->findChild<QLabel*>(QString::fromLatin1(name));
+        QVERIFY(label);
+        QCOMPARE(label->palette().color(QPalette::WindowText), downloadAfter);
+    }
+    // Saved in memory only, until the settings file is next written.
+    QVERIFY(!SettingsFileText(env).contains(QStringLiteral("Transparancy=50")));
 }
 
 void TestMain::QuotaSwitchLooksDownWhileOn()

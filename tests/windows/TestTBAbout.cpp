@@ -2,7 +2,7 @@
 #include "TBAbout.h"
 
 #include "FakeEnvironment.h"
-#include "LabelFit.h"
+#include "WidgetChecks.h"
 
 #include <QGuiApplication>
 #include <QLabel>

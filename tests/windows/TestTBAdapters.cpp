@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TBAdapters.h"
+#include "WidgetChecks.h"
 
-#include "LabelFit.h"
 
 #include <QComboBox>
 #include <QGuiApplication>

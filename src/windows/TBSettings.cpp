@@ -1,0 +1,229 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "TBSettings.h"
+
+#include "PagedDialog.h"
+#include "SkinWidgets.h"
+#include "UpdateCheck.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString DialogTitle = QStringLiteral("Tallybird Settings");
+
+const QString StyleSheet =
+    QStringLiteral("QCheckBox { color: #E0E0E0; font-family: 'DejaVu Sans'; font-size: 11px; spacing: 6px; }");
+
+QCheckBox* CheckBox(QWidget* parent, const QString& objectName, const QString& text)
+{
+    auto* box = new QCheckBox(text, parent);
+    box->setObjectName(objectName);
+    box->setCursor(Qt::PointingHandCursor);
+    ApplyDarkPalette(box);
+    return box;
+}
+
+// Only a changed tick is written, so a flag stored as neither 0 nor 1 survives a Save.
+void SetFlag(int& flag, bool ticked)
+{
+    if ((flag == 1) != ticked)
+        flag = ticked ? 1 : 0;
+}
+
+} // namespace
+
+TfmTBSettings::TfmTBSettings(SettingsRecord& settings, const QDate& today, std::function<void()> applyTransparency,
+                             std::function<void()> checkNowForUpdate, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), Prefs(settings), Today(today),
+      ApplyTransparency(std::move(applyTransparency)), CheckNowForUpdate(std::move(checkNowForUpdate))
+{
+    setObjectName(QStringLiteral("fmTBSettings"));
+    setWindowTitle(DialogTitle);
+    setFixedSize(DialogWidth, DialogHeight);
+    CreateControls();
+    FormCreate();
+    CentreOnScreen(*this);
+}
+
+TfmTBSettings::~TfmTBSettings() = default;
+
+void TfmTBSettings::CreateControls()
+{
+    setStyleSheet(StyleSheet);
+    Frame = std::make_unique<PagedDialogFrame>(
+        *this, DialogTitle,
+        QList<PagedDialogFrame::PageButton>{{QStringLiteral("btnSettings"), QStringLiteral("Settings")},
+                                            {QStringLiteral("btnVisual"), QStringLiteral("Visual")}});
+    CreateSettingsPage();
+    CreateVisualPage();
+    connect(Frame->Save, &QPushButton::clicked, this, &TfmTBSettings::btnSaveClick);
+}
+
+void TfmTBSettings::CreateSettingsPage()
+{
+    QVBoxLayout* layout = Frame->AddPage(QStringLiteral("tsSettings"));
+    QWidget* page = layout->parentWidget();
+
+    QVBoxLayout* start = AddDialogSection(
+        layout, QStringLiteral("tsSettings"), QStringLiteral("Settings"),
+        QStringLiteral("Choose your preferences below.  Tallybird will use these settings each time you run the "
+                       "program."));
+    start->setSpacing(4);
+    chkStart = CheckBox(page, QStringLiteral("chkStart"), QStringLiteral("Start Tallybird when I log in"));
+    chkTray = CheckBox(page, QStringLiteral("chkTray"), QStringLiteral("Start minimised in system tray"));
+    chkAlwaysOnTop =
+        CheckBox(page, QStringLiteral("chkAlwaysOnTop"), QStringLiteral("Always appear on top of other windows"));
+    for (QCheckBox* box : {chkStart, chkTray, chkAlwaysOnTop})
+        start->addWidget(box);
+
+    QVBoxLayout* update = AddDialogSection(
+        layout, QStringLiteral("tsUpdate"), QStringLiteral("Automatic Update"),
+        QStringLiteral("Tallybird can check for updates automatically. Choose your update preference below."));
+    auto* row = new QHBoxLayout;
+    row->setSpacing(8);
+    row->addWidget(DialogLabel(page, QStringLiteral("lblCheckUpdate"), QStringLiteral("Check for updates:"), "field"));
+    cmbCheckUpdate = new QComboBox(page);
+    cmbCheckUpdate->setObjectName(QStringLiteral("cmbCheckUpdate"));
+    cmbCheckUpdate->addItems(UpdateFrequencyNames);
+    cmbCheckUpdate->setCursor(Qt::PointingHandCursor);
+    row->addWidget(cmbCheckUpdate);
+    row->addStretch();
+    QPushButton* btnCheckNow =
+        SkinButton(page, QStringLiteral("btnCheckNow"), QStringLiteral("Check Now for Update"), QRect(0, 0, 150, 25));
+    btnCheckNow->setFixedSize(150, 25);
+    btnCheckNow->setAutoDefault(false);
+    connect(btnCheckNow, &QPushButton::clicked, this, [this] {
+        if (CheckNowForUpdate)
+            CheckNowForUpdate();
+    });
+    row->addWidget(btnCheckNow);
+    update->addLayout(row);
+    layout->addStretch();
+}
+
+void TfmTBSettings::CreateVisualPage()
+{
+    QVBoxLayout* layout = Frame->AddPage(QStringLiteral("tsVisual"));
+    QWidget* page = layout->parentWidget();
+
+    QVBoxLayout* transparency = AddDialogSection(
+        layout, QStringLiteral("tsVisual"), QStringLiteral("Visual Settings"),
+        QStringLiteral("Tallybird can make use of the transparant window options of your desktop. Use the slider bar "
+                       "below to set the desired level of transparancy. "),
+        QStringLiteral("Tallybird Main Window Transparency"));
+    transparency->setSpacing(2);
+    trakTransparancy = new QSlider(Qt::Horizontal, page);
+    trakTransparancy->setObjectName(QStringLiteral("trakTransparancy"));
+    trakTransparancy->setRange(0, 100);
+    trakTransparancy->setSingleStep(1);
+    trakTransparancy->setTickInterval(5);
+    trakTransparancy->setTickPosition(QSlider::TicksBelow);
+    trakTransparancy->setCursor(Qt::PointingHandCursor);
+    ApplyDarkPalette(trakTransparancy);
+    transparency->addWidget(trakTransparancy);
+    auto* ends = new QHBoxLayout;
+    ends->addWidget(DialogLabel(page, QStringLiteral("lblNoTransparancy"), QStringLiteral("No Transparancy")));
+    ends->addStretch();
+    ends->addWidget(DialogLabel(page, QStringLiteral("lblFullTransparancy"), QStringLiteral("Full Transparancy")));
+    transparency->addLayout(ends);
+
+    QVBoxLayout* colors = AddDialogSection(
+        layout, QStringLiteral("tsGraphColor"), QStringLiteral("Graph Color"),
+        QStringLiteral("You can change the color used to display upload and download graph visuals and numeric values "
+                       "by clicking on the upload and download color boxes below."));
+    auto* row = new QHBoxLayout;
+    row->setSpacing(8);
+    shpTransmit = new ColorSwatch(page, [this] { StepSwatch(Direction::Upload); });
+    shpTransmit->setObjectName(QStringLiteral("shpTransmit"));
+    shpReceive = new ColorSwatch(page, [this] { StepSwatch(Direction::Download); });
+    shpReceive->setObjectName(QStringLiteral("shpReceive"));
+    row->addStretch();
+    for (auto [swatch, text] : {std::pair{shpTransmit, "Upload"}, std::pair{shpReceive, "Download"}}) {
+        swatch->setFixedSize(48, 18);
+        row->addWidget(
+            DialogLabel(page, swatch->objectName() + QStringLiteral("Label"), QString::fromLatin1(text), "field"));
+        row->addWidget(swatch);
+        row->addSpacing(40);
+    }
+    row->addStretch();
+    colors->addLayout(row);
+    layout->addStretch();
+}
+
+void TfmTBSettings::FormCreate()
+{
+    Frame->ShowPage(SettingsPage);
+
+    OpeningTransparancy = Prefs.Transparancy;
+    trakTransparancy->setValue(Prefs.Transparancy);
+    // Connected only now: opening shows the transparency, it does not apply it.
+    connect(trakTransparancy, &QSlider::valueChanged, this, &TfmTBSettings::trakTransparancyChange);
+
+    chkStart->setChecked(Prefs.StartWithWin == 1);
+    chkAlwaysOnTop->setChecked(Prefs.OnTop == 1);
+    chkTray->setChecked(Prefs.Minimised == 1);
+    cmbCheckUpdate->setCurrentIndex(int(UpdateFrequencyOf(Prefs.ChkUpdate)));
+
+    Pending = Prefs;
+    shpTransmit->SetColor(FromColorRef(Pending.iColorTxHigh));
+    shpReceive->SetColor(FromColorRef(Pending.iColorRxHigh));
+}
+
+int TfmTBSettings::CurrentPage() const
+{
+    return Frame->CurrentPage();
+}
+
+void TfmTBSettings::StepSwatch(Direction direction)
+{
+    StepColorScheme(Pending, direction);
+    if (direction == Direction::Upload)
+        shpTransmit->SetColor(FromColorRef(Pending.iColorTxHigh));
+    else
+        shpReceive->SetColor(FromColorRef(Pending.iColorRxHigh));
+}
+
+void TfmTBSettings::trakTransparancyChange(int position)
+{
+    Prefs.Transparancy = position;
+    if (ApplyTransparency)
+        ApplyTransparency();
+}
+
+void TfmTBSettings::btnSaveClick()
+{
+    SetFlag(Prefs.StartWithWin, chkStart->isChecked());
+    SetFlag(Prefs.OnTop, chkAlwaysOnTop->isChecked());
+    SetFlag(Prefs.Minimised, chkTray->isChecked());
+
+    Prefs.iColorTxHigh = Pending.iColorTxHigh;
+    Prefs.iColorTxLow = Pending.iColorTxLow;
+    Prefs.iColorRxHigh = Pending.iColorRxHigh;
+    Prefs.iColorRxLow = Pending.iColorRxLow;
+    Prefs.TxColorIndex = Pending.TxColorIndex;
+    Prefs.RxColorIndex = Pending.RxColorIndex;
+
+    // An unknown stored value shows as Weekly; it is replaced only by a choice the user made.
+    const int frequency = cmbCheckUpdate->currentIndex();
+    if (frequency != int(UpdateFrequencyOf(Prefs.ChkUpdate))) {
+        Prefs.ChkUpdate = frequency;
+        Prefs.NextChkUpdate = NextCheckAfterChoice(frequency, Prefs.NextChkUpdate, Today);
+    }
+    accept();
+}
+
+void TfmTBSettings::reject()
+{
+    if (Prefs.Transparancy != OpeningTransparancy) {
+        Prefs.Transparancy = OpeningTransparancy;
+        if (ApplyTransparency)
+            ApplyTransparency();
+    }
+    QDialog::reject();
+}

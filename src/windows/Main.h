@@ -3,6 +3,7 @@
 
 #include "DisplayArea.h"
 #include "MeterModel.h"
+#include "ClockWindow.h"
 #include "ReportWindow.h"
 
 #include <QTimer>
@@ -63,6 +64,9 @@ public:
     void SetReportWindowMaker(ReportWindowMaker maker) { MakeReportWindow = std::move(maker); }
     void btnRxColorClick();
     void btnTxColorClick();
+    // Opens "Set Clock" modally, made for the showing; the clock module is loaded at the first press.
+    void btnSetClockClick();
+    void SetClockWindowMaker(ClockWindowMaker maker) { MakeClockWindow = std::move(maker); }
 
     // Switches the display area to a panel through the fade.
     void SelectPanel(int panel) { pnlDigiBase->SelectPanel(panel); }
@@ -133,5 +137,6 @@ private:
     SessionListRegion* SessionList = nullptr;
     ReportWindow* ReportsWindow = nullptr;
     ReportWindowMaker MakeReportWindow;
+    ClockWindowMaker MakeClockWindow;
     QMenu* PopupMenu = nullptr;
 };

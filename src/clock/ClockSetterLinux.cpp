@@ -47,9 +47,8 @@ ClockSetOutcome SetClockThroughTimedated(const QDBusConnection& bus, const QDate
         name.startsWith(QLatin1String("org.freedesktop.PolicyKit1.Error.")) ||
         name == QLatin1String("org.freedesktop.DBus.Error.InteractiveAuthorizationRequired"))
         return {ClockSetOutcome::Refused, QStringLiteral("the right to change the system time was not given.")};
-    return {ClockSetOutcome::Refused,
-            QStringLiteral("the time service refused: %1").arg(reply.errorMessage().isEmpty() ? name
-                                                                                              : reply.errorMessage())};
+    return {ClockSetOutcome::Refused, QStringLiteral("the time service refused: %1")
+                                          .arg(reply.errorMessage().isEmpty() ? name : reply.errorMessage())};
 }
 
 ClockSetOutcome SetClockDirectly(const QDateTime& time)

@@ -106,7 +106,8 @@ void TimeProtocolClient::TimedOut()
     if (Socket && Socket->state() == QAbstractSocket::ConnectedState)
         Failed(QStringLiteral("The time server %1 did not answer within %2 ms.").arg(Host).arg(ReadTimeoutMs));
     else
-        Failed(QStringLiteral("No connection to the time server %1 within %2 s.").arg(Host).arg(ConnectTimeoutMs / 1000));
+        Failed(
+            QStringLiteral("No connection to the time server %1 within %2 s.").arg(Host).arg(ConnectTimeoutMs / 1000));
 }
 
 void TimeProtocolClient::Failed(const QString& reason)

@@ -4,7 +4,7 @@
 
 extern "C" Q_DECL_EXPORT ClockWindow* TallybirdCreateClockWindow(const ClockWindowContext* context)
 {
-    return new TfmTBSetClock(context->Env, {.Host = context->Host, .Port = context->Port,
-                                            .ReadTimeoutMs = context->ReadTimeoutMs},
+    return new TfmTBSetClock(context->Env,
+                             {.Host = context->Host, .Port = context->Port, .ReadTimeoutMs = context->ReadTimeoutMs},
                              context->Parent);
 }

@@ -18,7 +18,7 @@ class TfmTBSetClock : public ClockWindow {
     Q_OBJECT
 public:
     static constexpr int DialogWidth = 420;
-    static constexpr int DialogHeight = 330;
+    static constexpr int DialogHeight = 344;
 
     TfmTBSetClock(Environment& environment, ClockSync::Server server, QWidget* parent = nullptr);
 

@@ -8,8 +8,8 @@
 #include <QDBusMessage>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTimeZone>
 #include <QTest>
+#include <QTimeZone>
 
 // Answers SetTime as scripted and records its arguments.
 class FakeTimedate : public QObject, protected QDBusContext {
@@ -56,7 +56,8 @@ void TestClockSetter::initTestCase()
     const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
     if (daemon.isEmpty())
         QSKIP("dbus-daemon is not installed");
-    Daemon.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+    Daemon.start(daemon,
+                 {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
     QVERIFY(Daemon.waitForStarted(5000));
     while (!Daemon.canReadLine())
         QVERIFY2(Daemon.waitForReadyRead(5000), "dbus-daemon printed no address");
@@ -82,8 +83,7 @@ void TestClockSetter::Answers_data()
     QTest::newRow("set") << "" << int(ClockSetOutcome::Set) << "";
     QTest::newRow("access denied") << "org.freedesktop.DBus.Error.AccessDenied" << int(ClockSetOutcome::Refused)
                                    << "the right to change the system time was not given.";
-    QTest::newRow("polkit refused") << "org.freedesktop.PolicyKit1.Error.NotAuthorized"
-                                    << int(ClockSetOutcome::Refused)
+    QTest::newRow("polkit refused") << "org.freedesktop.PolicyKit1.Error.NotAuthorized" << int(ClockSetOutcome::Refused)
                                     << "the right to change the system time was not given.";
     QTest::newRow("network time on") << "org.freedesktop.timedate1.AutomaticTimeSyncEnabled"
                                      << int(ClockSetOutcome::Refused)
@@ -106,8 +106,7 @@ void TestClockSetter::Answers()
     QVERIFY(service.registerService(QStringLiteral("org.freedesktop.timedate1")));
 
     const QDateTime time(QDate(2026, 1, 21), QTime(16, 0, 0, 250), QTimeZone(3600));
-    const ClockSetOutcome result =
-        SetClockThroughTimedated(QDBusConnection::connectToBus(Address, ClientName), time);
+    const ClockSetOutcome result = SetClockThroughTimedated(QDBusConnection::connectToBus(Address, ClientName), time);
     service.unregisterService(QStringLiteral("org.freedesktop.timedate1"));
     service.unregisterObject(QStringLiteral("/org/freedesktop/timedate1"));
 
@@ -121,8 +120,8 @@ void TestClockSetter::Answers()
 
 void TestClockSetter::ServiceAbsent()
 {
-    const ClockSetOutcome result = SetClockThroughTimedated(
-        QDBusConnection::connectToBus(Address, ClientName), QDateTime::currentDateTimeUtc());
+    const ClockSetOutcome result =
+        SetClockThroughTimedated(QDBusConnection::connectToBus(Address, ClientName), QDateTime::currentDateTimeUtc());
     QCOMPARE(int(result.Outcome), int(ClockSetOutcome::ServiceAbsent));
 }
 

@@ -141,9 +141,8 @@ void TestClockSync::ClockNotSet_data()
     QTest::addColumn<QDateTime>("shown");
     QTest::newRow("no right") << AnswerSeconds << "the right to change the system time was not given." << 1
                               << "the right to change the system time was not given." << ServerTimeNow();
-    QTest::newRow("network time on")
-        << AnswerSeconds << "automatic network time synchronisation is on." << 1
-        << "automatic network time synchronisation is on." << ServerTimeNow();
+    QTest::newRow("network time on") << AnswerSeconds << "automatic network time synchronisation is on." << 1
+                                     << "automatic network time synchronisation is on." << ServerTimeNow();
     QTest::newRow("answer 0") << 0U << "" << 0 << "the time server answered 0, which is no time."
                               << QDateTime(QDate(1899, 12, 30), QTime(0, 0), Zone);
 }

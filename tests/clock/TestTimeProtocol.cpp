@@ -42,7 +42,8 @@ void TestTimeProtocol::Exchange_data()
     QTest::newRow("four bytes, then closed") << time << true << true << 3'978'000'000U << "";
     QTest::newRow("answer 0") << ScriptedTimeServer::Seconds(0) << true << true << 0U << "";
     QTest::newRow("four bytes, line held open") << time << false << true << 3'978'000'000U << "";
-    QTest::newRow("silence past the time-out") << QByteArray() << false << false << 0U << "did not answer within 300 ms";
+    QTest::newRow("silence past the time-out")
+        << QByteArray() << false << false << 0U << "did not answer within 300 ms";
     QTest::newRow("closed without an answer") << QByteArray() << true << false << 0U << "without an answer";
     QTest::newRow("fewer than four bytes") << time.left(3) << true << false << 0U << "after 3 of 4 bytes";
     QTest::newRow("more than four bytes") << time + "xy" << true << false << 0U << "more than 4 bytes";

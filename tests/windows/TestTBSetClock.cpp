@@ -138,8 +138,7 @@ void TestTBSetClock::FailedExchangeIsTold()
     f.Window->btnUpdateSystemClockClick();
     f.Steps(4);
     QTRY_VERIFY_WITH_TIMEOUT(!f.Env.Messages.isEmpty(), 5000);
-    QCOMPARE(f.Env.Messages,
-             QStringList{QStringLiteral("The time server closed the connection after 2 of 4 bytes.")});
+    QCOMPARE(f.Env.Messages, QStringList{QStringLiteral("The time server closed the connection after 2 of 4 bytes.")});
     QVERIFY(!f.Wait()->isVisible());
     QVERIFY(f.Update()->isEnabled());
     QVERIFY(!f.Label("lblSynchSuccess")->isVisible());
@@ -192,7 +191,8 @@ void TestTBSetClock::MissingModuleIsTold()
     Click(*window, "btnSetClock");
     QCOMPARE(env.Messages.size(), 1);
     QVERIFY(env.Messages.constFirst().startsWith(QStringLiteral("The clock window could not be opened: ")));
-    QVERIFY2(env.Messages.constFirst().contains(QStringLiteral("tallybird-clock")), qPrintable(env.Messages.constFirst()));
+    QVERIFY2(env.Messages.constFirst().contains(QStringLiteral("tallybird-clock")),
+             qPrintable(env.Messages.constFirst()));
 }
 
 QTEST_MAIN(TestTBSetClock)

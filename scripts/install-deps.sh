@@ -11,6 +11,7 @@ packages=(
     libbenchmark-dev
     libcpp-httplib-dev
     fonts-dejavu-core
+    dbus-daemon
 )
 
 missing=()

@@ -2,6 +2,7 @@
 #include "SystemEnvironment.h"
 
 #include "ChannelWorker.h"
+#include "ClockSetter.h"
 #include "DialogSkin.h"
 
 #include "Globals.h"
@@ -218,4 +219,9 @@ std::unique_ptr<CommandPoster> SystemEnvironment::CommandWorker(const ChannelWor
     if (!ChannelMaker)
         return nullptr;
     return ChannelMaker(config);
+}
+
+bool SystemEnvironment::SetSystemClock(const QDateTime& time, QString* reason)
+{
+    return ::SetSystemClock(time, reason);
 }

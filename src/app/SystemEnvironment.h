@@ -52,6 +52,7 @@ public:
     QStringList HostAddresses() override;
     QString DefaultRouteAddress() override;
     std::unique_ptr<CommandPoster> CommandWorker(const ChannelWorkerConfig& config, QString* error) override;
+    bool SetSystemClock(const QDateTime& time, QString* reason) override;
 
 private:
     std::unique_ptr<InterfaceTable> Table;

@@ -69,4 +69,7 @@ public:
     virtual QString DefaultRouteAddress() = 0;
     // The service channel's worker, running; none, and the reason, when it cannot be made.
     virtual std::unique_ptr<CommandPoster> CommandWorker(const ChannelWorkerConfig& config, QString* error) = 0;
+    // Sets the system clock to `time`, asking the system for the right where it must; false,
+    // and the reason for the user, when the clock was not set.
+    virtual bool SetSystemClock(const QDateTime& time, QString* reason) = 0;
 };

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <limits>
@@ -151,6 +152,11 @@ const std::vector<Key>& Keys()
         {.Name = "ProbeURL", .Member = &R::ProbeURL},
         {.Name = "GeoKey", .Member = &R::GeoKey, .FirstRunText = "q7md3z"},
         {.Name = "SupportMail", .Member = &R::SupportMail, .FirstRunText = SettingsStore::DefaultSupportMail},
+        {.Name = "TimeServer", .Member = &R::TimeServer, .FirstRunText = SettingsStore::DefaultTimeServer},
+        {.Name = "TimePort",
+         .Member = &R::TimePort,
+         .FirstRunNumber = SettingsStore::DefaultTimePort,
+         .LoadDefault = SettingsStore::DefaultTimePort},
     };
     return keys;
 }
@@ -262,6 +268,25 @@ QString SettingsStore::SupportAddress(const SettingsRecord& settings)
 {
     const QString address = settings.SupportMail.trimmed();
     return address.isEmpty() ? DefaultSupportMail : address;
+}
+
+QString SettingsStore::TimeServerHost(const SettingsRecord& settings)
+{
+    const QString host = settings.TimeServer.trimmed();
+    // An IPv6 address (the core does not link Qt Network's parser; the lookup rejects a bad one),
+    // or a DNS name, which also covers an IPv4 address: labels of letters, digits and hyphens, 253 characters at most.
+    static const QRegularExpression Ipv6(QStringLiteral("^[0-9A-Fa-f:.]{2,45}$"));
+    if (host.contains(u':') && Ipv6.match(host).hasMatch())
+        return host;
+    static const QRegularExpression Name(
+        QStringLiteral("^(?=.{1,253}$)[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?"
+                       "(?:\\.[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?)*\\.?$"));
+    return Name.match(host).hasMatch() ? host : DefaultTimeServer;
+}
+
+quint16 SettingsStore::TimeServerPort(const SettingsRecord& settings)
+{
+    return settings.TimePort >= 1 && settings.TimePort <= 65535 ? quint16(settings.TimePort) : DefaultTimePort;
 }
 
 void SettingsStore::ApplyDefaultSettings(SettingsRecord& settings, const QDate& today)

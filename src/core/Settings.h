@@ -114,11 +114,14 @@ struct SettingsRecord {
     int iSmallShow = 0;
     // The program's own keys, after the others. The service's base address ("" switches the
     // service channel off), the online probe's page ("" means the service's root) and the key
-    // of the geo lookup page, and the support mail address ("" means its default).
+    // of the geo lookup page, the support mail address ("" means its default), and the Time
+    // protocol server of "Set Clock".
     QString ServiceURL;
     QString ProbeURL;
     QString GeoKey;
     QString SupportMail;
+    QString TimeServer;
+    int TimePort = 0;
 
     // Not stored: derived from iColorRxHigh and iColorTxHigh at start-up.
     int RxColorIndex = 1;
@@ -156,6 +159,8 @@ public:
     static inline const QString ProductHostName = QStringLiteral("www.tallybird.net");
     static inline const QString DefaultGeoKey = QStringLiteral("q7md3z");
     static inline const QString DefaultSupportMail = QStringLiteral("support@tallybird.net");
+    static inline const QString DefaultTimeServer = QStringLiteral("time.nist.gov");
+    static constexpr int DefaultTimePort = 37;
 
     // The online probe's page: ProbeURL, or the service's root when it is empty.
     static QString ProbePage(const SettingsRecord& settings);
@@ -163,6 +168,10 @@ public:
     static QString GeoLookupKey(const SettingsRecord& settings);
     // SupportMail, or its default when it is empty.
     static QString SupportAddress(const SettingsRecord& settings);
+    // TimeServer when it is a host name or an address, else the default; TimePort when it is a
+    // port number, else 37.
+    static QString TimeServerHost(const SettingsRecord& settings);
+    static quint16 TimeServerPort(const SettingsRecord& settings);
 
 private:
     QString DataFolder;

@@ -31,6 +31,7 @@
 #include <QPushButton>
 
 #include <array>
+#include <memory>
 #include <cstdio>
 
 using namespace MainParts;
@@ -128,6 +129,7 @@ void TfmMain::CreateTopPanel(QWidget* base)
     connect(&network, &NetworkPanel::RefreshPublicClicked, this, [this] { Meter.btnRefrshExtIpClick(); });
     connect(&network, &NetworkPanel::ShowMapClicked, this, &TfmMain::btnIPLookupClick);
     connect(&network, &NetworkPanel::ShowHistoryClicked, this, &TfmMain::btnShowIPHistoryClick);
+    connect(&pnlDigiBase->Time(), &TimePanel::SetClockClicked, this, &TfmMain::btnSetClockClick);
     connect(&pnlDigiBase->Totals(), &TotalsPanel::RxColorClicked, this, &TfmMain::btnRxColorClick);
     connect(&pnlDigiBase->Totals(), &TotalsPanel::TxColorClicked, this, &TfmMain::btnTxColorClick);
 }
@@ -384,6 +386,22 @@ void TfmMain::ResumeTick(bool wasTicking)
     // The tick starts only after the start-up animation; a pause during it must not start it early.
     if (wasTicking)
         tmrSecTimer.start();
+}
+
+void TfmMain::btnSetClockClick()
+{
+    QString error;
+    if (!MakeClockWindow)
+        MakeClockWindow = LoadClockModule(ModuleFolders(), &error);
+    if (!MakeClockWindow) {
+        Env.ShowMessage(this, QStringLiteral("The clock window could not be opened: ") + error);
+        return;
+    }
+    const SettingsRecord& settings = Meter.Settings();
+    std::unique_ptr<ClockWindow> window(MakeClockWindow({Env, SettingsStore::TimeServerHost(settings),
+                                                         SettingsStore::TimeServerPort(settings),
+                                                         TimeProtocolReadTimeoutMs, this}));
+    window->exec();
 }
 
 void TfmMain::btnAdaptersClick()

@@ -3,6 +3,7 @@
 
 #include "DisplayArea.h"
 #include "MeterModel.h"
+#include "ClockWindow.h"
 #include "ReportWindow.h"
 
 #include <QTimer>
@@ -73,6 +74,9 @@ public:
     // Swaps this window for the small window, made at the first press and kept for the run.
     void btnSmallWindowClick();
     TfmTBSmall* SmallWindow() const { return Small.get(); }
+    // Opens "Set Clock" modally, made for the showing; the clock module is loaded at the first press.
+    void btnSetClockClick();
+    void SetClockWindowMaker(ClockWindowMaker maker) { MakeClockWindow = std::move(maker); }
 
     // Switches the display area to a panel through the fade.
     void SelectPanel(int panel) { pnlDigiBase->SelectPanel(panel); }
@@ -148,6 +152,7 @@ private:
     SessionListRegion* SessionList = nullptr;
     ReportWindow* ReportsWindow = nullptr;
     ReportWindowMaker MakeReportWindow;
+    ClockWindowMaker MakeClockWindow;
     QMenu* PopupMenu = nullptr;
     std::unique_ptr<TfmTBSmall> Small;
 };

@@ -21,6 +21,9 @@ TimePanel::TimePanel(MeterModel& model, QWidget* parent)
     QPushButton* btnResetTime =
         Button(this, QStringLiteral("btnResetTime"), QStringLiteral("Reset"), QRect(164, 21, 48, 17));
     connect(btnResetTime, &QPushButton::clicked, this, [&model] { model.ResetTimer(); });
+    QPushButton* btnSetClock =
+        Button(this, QStringLiteral("btnSetClock"), QStringLiteral("Set Clock"), QRect(164, 56, 48, 17));
+    connect(btnSetClock, &QPushButton::clicked, this, &TimePanel::SetClockClicked);
 }
 
 void TimePanel::ShowDuration(double days)

@@ -7,7 +7,7 @@ class MeterModel;
 class QLabel;
 class QTime;
 
-// The session's duration with its Reset, and the clock.
+// The session's duration with its Reset, and the clock with its Set Clock.
 class TimePanel : public DisplayPanel {
     Q_OBJECT
 public:
@@ -17,6 +17,9 @@ public:
     // The session has ended.
     void ShowStopped();
     void ShowTime(const QTime& time);
+
+signals:
+    void SetClockClicked();
 
 private:
     QLabel* lblDuration;

@@ -80,6 +80,8 @@ private slots:
     void SaveKeepsFileBytes();
     void ServiceEndpoints_data();
     void ServiceEndpoints();
+    void TimeServerFallsBackOnGarbage_data();
+    void TimeServerFallsBackOnGarbage();
 
     void AutostartEntryFollowsStartWithWin();
     void AutostartEntryQuotesPath_data();
@@ -158,6 +160,7 @@ void TestSettings::AbsentKeysReadAsZero()
     QCOMPARE(settings.MonitorAdapter, QString());
     QCOMPARE(settings.iSmallWidth, 240);
     QCOMPARE(settings.iSmallHeight, 132);
+    QCOMPARE(settings.TimePort, 37);
     QCOMPARE(settings.NextChkUpdate, ZeroDate);
 
     // Every other key read as 0 or empty, whatever the record held before.
@@ -169,6 +172,7 @@ void TestSettings::AbsentKeysReadAsZero()
         {QStringLiteral("NextChkUpdate"), FormatShortDate(ZeroDate)},
         {QStringLiteral("iSmallWidth"), QStringLiteral("240")},
         {QStringLiteral("iSmallHeight"), QStringLiteral("132")},
+        {QStringLiteral("TimePort"), QStringLiteral("37")},
     };
     for (const QString& key : KeyOrder()) {
         const QString value = SavedValue(Store(), key);
@@ -474,6 +478,46 @@ void TestSettings::ServiceEndpoints()
     QCOMPARE(SettingsStore::ProbePage(loaded), probePage);
     QCOMPARE(SettingsStore::GeoLookupKey(loaded), geoLookupKey);
     QCOMPARE(SettingsStore::SupportAddress(loaded), supportAddress);
+}
+
+void TestSettings::TimeServerFallsBackOnGarbage_data()
+{
+    QTest::addColumn<QByteArray>("serverLine");
+    QTest::addColumn<QByteArray>("portLine");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<int>("port");
+    QTest::newRow("own server") << QByteArray("TimeServer=time.example.org") << QByteArray("TimePort=3737")
+                                << "time.example.org" << 3737;
+    QTest::newRow("IPv4 address") << QByteArray("TimeServer=127.0.0.1") << QByteArray("TimePort=37") << "127.0.0.1"
+                                  << 37;
+    QTest::newRow("IPv6 address") << QByteArray("TimeServer=::1") << QByteArray("TimePort=37") << "::1" << 37;
+    QTest::newRow("keys absent") << QByteArray() << QByteArray() << "time.nist.gov" << 37;
+    QTest::newRow("empty") << QByteArray("TimeServer=") << QByteArray("TimePort=") << "time.nist.gov" << 37;
+    QTest::newRow("not a host name, port text")
+        << QByteArray("TimeServer=time server/..") << QByteArray("TimePort=abc") << "time.nist.gov" << 37;
+    QTest::newRow("scheme, port too large")
+        << QByteArray("TimeServer=http://time.example.org") << QByteArray("TimePort=65536") << "time.nist.gov" << 37;
+    QTest::newRow("label too long, port 0")
+        << (QByteArray("TimeServer=") + QByteArray(64, 'a') + ".org") << QByteArray("TimePort=0") << "time.nist.gov"
+        << 37;
+    QTest::newRow("negative port") << QByteArray("TimeServer=time.example.org") << QByteArray("TimePort=-37")
+                                   << "time.example.org" << 37;
+}
+
+void TestSettings::TimeServerFallsBackOnGarbage()
+{
+    QFETCH(QByteArray, serverLine);
+    QFETCH(QByteArray, portLine);
+    QFETCH(QString, host);
+    QFETCH(int, port);
+    QByteArray text = ReadFile(QStringLiteral(TESTS_DATA_DIR "/settings/FirstRun.ini"));
+    text.replace("TimeServer=time.nist.gov", serverLine);
+    text.replace("TimePort=37", portLine);
+    WriteSettings(text);
+    SettingsRecord loaded;
+    QVERIFY(Store().LoadSettings(loaded));
+    QCOMPARE(SettingsStore::TimeServerHost(loaded), host);
+    QCOMPARE(int(SettingsStore::TimeServerPort(loaded)), port);
 }
 
 void TestSettings::AutostartEntryFollowsStartWithWin()

@@ -63,3 +63,11 @@ std::unique_ptr<CommandPoster> FakeEnvironment::CommandWorker(const ChannelWorke
         *error = QStringLiteral("no worker in this test");
     return nullptr;
 }
+
+bool FakeEnvironment::SetSystemClock(const QDateTime& time, QString* reason)
+{
+    ClockSettings << time;
+    if (reason)
+        *reason = ClockRefusal;
+    return ClockRefusal.isEmpty();
+}

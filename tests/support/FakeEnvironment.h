@@ -73,6 +73,8 @@ public:
     QString DefaultRouteAddress() override { return RouteAddress; }
     // Made by MakeWorker; none when it is not set, as where the channel module is missing.
     std::unique_ptr<CommandPoster> CommandWorker(const ChannelWorkerConfig& config, QString* error) override;
+    // Records the time; never touches the machine's clock.
+    bool SetSystemClock(const QDateTime& time, QString* reason) override;
 
     // The settings file's path in the temporary data folder.
     QString SettingsPath() const { return DataPath + QStringLiteral("Tallybird.ini"); }
@@ -94,4 +96,6 @@ public:
     QList<QUrl> OpenedUrls;
     QStringList SaveAnswers;
     QStringList SaveDialogs; // "title|filter" of each save dialog opened
+    QList<QDateTime> ClockSettings; // each time the clock was to be set to
+    QString ClockRefusal;           // when not empty, the clock is not set, for this reason
 };

@@ -136,6 +136,14 @@ QLabel* DialogLabel(QWidget* parent, const QString& objectName, const QString& t
     return label;
 }
 
+QLabel* DialogLabel(QWidget* parent, const QString& objectName, const QString& text, const QRect& geometry,
+                    const char* role)
+{
+    QLabel* label = DialogLabel(parent, objectName, text, role);
+    label->setGeometry(geometry);
+    return label;
+}
+
 QLabel* WrappedDialogLabel(QWidget* parent, const QString& objectName, const QString& text)
 {
     QLabel* label = DialogLabel(parent, objectName, text);

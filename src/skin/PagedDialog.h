@@ -49,6 +49,9 @@ QVBoxLayout* AddDialogSection(QVBoxLayout* page, const QString& objectName, cons
 
 // A label of the dialogs' style sheet; role picks its look ("heading", "caption", "tip", "field").
 QLabel* DialogLabel(QWidget* parent, const QString& objectName, const QString& text, const char* role = nullptr);
+// The same at a fixed place.
+QLabel* DialogLabel(QWidget* parent, const QString& objectName, const QString& text, const QRect& geometry,
+                    const char* role = nullptr);
 QLabel* WrappedDialogLabel(QWidget* parent, const QString& objectName, const QString& text);
 QFrame* DialogFrame(QWidget* parent, const QString& objectName);
 

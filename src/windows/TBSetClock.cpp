@@ -2,6 +2,7 @@
 #include "TBSetClock.h"
 
 #include "DialogSkin.h"
+#include "PagedDialog.h"
 #include "Environment.h"
 #include "Globals.h"
 #include "GradientLabel.h"
@@ -42,12 +43,7 @@ const QString StyleSheet =
 QLabel* Label(QWidget* parent, const QString& objectName, const QString& text, const QRect& geometry,
               const char* role = nullptr)
 {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(objectName);
-    label->setGeometry(geometry);
-    if (role)
-        label->setProperty("role", QString::fromLatin1(role));
-    return label;
+    return DialogLabel(parent, objectName, text, geometry, role);
 }
 
 QFrame* Frame(QWidget* parent, const QString& objectName, const QRect& geometry)

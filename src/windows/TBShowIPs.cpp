@@ -5,6 +5,7 @@
 #include "Environment.h"
 #include "IPHistory.h"
 #include "DialogSkin.h"
+#include "PagedDialog.h"
 #include "SkinArt.h"
 #include "SkinWidgets.h"
 
@@ -46,12 +47,7 @@ const QString StyleSheet = DialogButtonStyle + DialogListStyle + QStringLiteral(
 QLabel* Label(QWidget* parent, const QString& objectName, const QRect& geometry, const QString& text,
               const char* role = nullptr)
 {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(objectName);
-    label->setGeometry(geometry);
-    if (role)
-        label->setProperty("role", QString::fromLatin1(role));
-    return label;
+    return DialogLabel(parent, objectName, text, geometry, role);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "MeterModel.h"
 #include "SystemEnvironment.h"
 
 #include <QApplication>
@@ -28,3 +29,18 @@ inline QApplication& BenchApplication()
     static QApplication app(argc, argv);
     return app;
 }
+
+// The window is not there: the model draws only into its images.
+class NoView : public MeterView {
+public:
+    void ShowCounterTotal() override {}
+    void ShowGraph() override {}
+    void ShowRates() override {}
+    void ShowTrayImage(int) override {}
+    void ShowQuota() override {}
+    void ShowQuotaReached() override {}
+    void ShowTime(const QTime&) override {}
+    void ShowDuration(double) override {}
+    void ShowAddresses() override {}
+    void ShowUpdateOffer(UpdateOffer) override {}
+};

@@ -81,20 +81,6 @@ BENCHMARK(BM_MonitorTick)
     ->ArgNames({"interfaces", "halfgone"})
     ->Unit(benchmark::kMicrosecond);
 
-class SilentView : public MeterView {
-public:
-    void ShowCounterTotal() override {}
-    void ShowGraph() override {}
-    void ShowRates() override {}
-    void ShowTrayImage(int) override {}
-    void ShowQuota() override {}
-    void ShowQuotaReached() override {}
-    void ShowTime(const QTime&) override {}
-    void ShowDuration(double) override {}
-    void ShowAddresses() override {}
-    void ShowUpdateOffer(UpdateOffer) override {}
-};
-
 class ManyInterfacesEnvironment : public BenchEnvironment {
 public:
     explicit ManyInterfacesEnvironment(int count) : Table(count) {}
@@ -109,7 +95,7 @@ void BM_ModelTick(benchmark::State& state)
 {
     BenchApplication();
     ManyInterfacesEnvironment environment(static_cast<int>(state.range(0)));
-    SilentView view;
+    NoView view;
     MeterModel model(environment, view);
     model.Open();
     model.StartupInit();

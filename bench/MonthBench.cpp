@@ -55,21 +55,6 @@ public:
     GrowingTable Growing;
 };
 
-// The window is not there: the model draws only into its images.
-class NoView : public MeterView {
-public:
-    void ShowCounterTotal() override {}
-    void ShowGraph() override {}
-    void ShowRates() override {}
-    void ShowTrayImage(int) override {}
-    void ShowQuota() override {}
-    void ShowQuotaReached() override {}
-    void ShowTime(const QTime&) override {}
-    void ShowDuration(double) override {}
-    void ShowAddresses() override {}
-    void ShowUpdateOffer(UpdateOffer) override {}
-};
-
 long ResidentKiB()
 {
     long pages = 0;

@@ -162,7 +162,9 @@ void MeterModel::Tick()
         TransferCount.Step(LastTick);
         if (TransferCount.Running())
             View.ShowCounterTotal();
-        GraphFigures.Redraw(Sampler, Prefs, RxHistory, TxHistory);
+        GraphFigures.Update(Sampler, Prefs, RxHistory.size());
+        if (MainShown)
+            GraphFigures.DrawHistory(RxHistory, TxHistory);
         if (SmallShown)
             GraphFigures.RedrawSmall(SmallRx, SmallTx);
         View.ShowGraph();
@@ -201,6 +203,13 @@ void MeterModel::Tick()
         }
     } catch (...) {
     }
+}
+
+void MeterModel::ShowMainGraphs(bool shown)
+{
+    MainShown = shown;
+    if (MainShown)
+        GraphFigures.DrawHistory(RxHistory, TxHistory);
 }
 
 void MeterModel::ShowSmallGraphs(bool shown)

@@ -148,6 +148,10 @@ public:
     const QImage& TxHistoryImage() const { return TxHistory; }
     const QImage& RxLimitImage() const { return RxLimit.Image(); }
 
+    // The main window's history images are drawn by the tick only while it is shown (they are
+    // by default, before its first show); shown again, they are brought up to date at once.
+    void ShowMainGraphs(bool shown);
+
     // The small window's two graph images. They are drawn, by the tick and at once when shown or
     // resized, only while the small window shows them, so a run that never opens it pays nothing.
     void ShowSmallGraphs(bool shown);
@@ -200,6 +204,7 @@ private:
     QImage SmallRx;
     QImage SmallTx;
     bool SmallShown = false;
+    bool MainShown = true;
     UpperLimitBar TxLimit;
     UpperLimitBar RxLimit;
     int StartupPercent = 0;

@@ -78,13 +78,22 @@ int TrafficGraph::ScaleWindow(int width, int barWidth, int spacing)
 
 bool TrafficGraph::Redraw(const TMonControl& monitor, SettingsRecord& settings, QImage& rxImage, QImage& txImage)
 {
+    Update(monitor, settings, rxImage.size());
+    return DrawHistory(rxImage, txImage);
+}
+
+void TrafficGraph::Update(const TMonControl& monitor, SettingsRecord& settings, const QSize& historySize)
+{
     settings.ColorBack = BackgroundColorRef;
     const Selection counting(monitor, settings);
-    ComputeFigures(counting, settings, rxImage.width());
+    ComputeFigures(counting, settings, historySize.width());
     UpdateLabels(settings);
-    ComputeColumns(counting, settings, rxImage.size());
+    ComputeColumns(counting, settings, historySize);
     RaiseUpperLimits();
+}
 
+bool TrafficGraph::DrawHistory(QImage& rxImage, QImage& txImage)
+{
     const QColor background = FromColorRef(BackgroundColorRef);
     const bool rxDrawn = DrawColumns(rxImage, WantedRx, ShownRx, EmptyGraph, background, DrawGraphGrid);
     const bool txDrawn = DrawColumns(txImage, WantedTx, ShownTx, EmptyGraph, background, DrawGraphGrid);
@@ -93,20 +102,22 @@ bool TrafficGraph::Redraw(const TMonControl& monitor, SettingsRecord& settings, 
 
 bool TrafficGraph::RedrawSmall(QImage& rxImage, QImage& txImage)
 {
-    const auto smallColumns = [](const std::vector<qint64>& percents, QRgb color, const QSize& size) {
-        Columns wanted;
+    const auto smallColumns = [](const std::vector<qint64>& percents, QRgb color, const QSize& size,
+                                 Columns& wanted) -> const Columns& {
         wanted.Color = color;
+        wanted.Tops.clear();
         const size_t fitting = size.width() > 0 ? size_t(size.width() + ColumnPitch - 1) / ColumnPitch : 0;
         const size_t count = std::min(percents.size(), fitting);
-        wanted.Tops.reserve(count);
         for (size_t age = 0; age < count; ++age)
             wanted.Tops.push_back(BarTop(size.height(), percents[age]));
         return wanted;
     };
-    const bool rxDrawn = DrawColumns(rxImage, smallColumns(PercentRx, WantedRx.Color, rxImage.size()), ShownSmallRx,
-                                     EmptySmallGraph, Qt::black, DrawSmallGraphGrid);
-    const bool txDrawn = DrawColumns(txImage, smallColumns(PercentTx, WantedTx.Color, txImage.size()), ShownSmallTx,
-                                     EmptySmallGraph, Qt::black, DrawSmallGraphGrid);
+    const bool rxDrawn =
+        DrawColumns(rxImage, smallColumns(PercentRx, WantedRx.Color, rxImage.size(), WantedSmallRx), ShownSmallRx,
+                    EmptySmallGraph, Qt::black, DrawSmallGraphGrid);
+    const bool txDrawn =
+        DrawColumns(txImage, smallColumns(PercentTx, WantedTx.Color, txImage.size(), WantedSmallTx), ShownSmallTx,
+                    EmptySmallGraph, Qt::black, DrawSmallGraphGrid);
     return rxDrawn || txDrawn;
 }
 

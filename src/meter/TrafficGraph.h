@@ -30,6 +30,11 @@ public:
     // whether to repaint. True when an image was drawn.
     bool Redraw(const TMonControl& monitor, SettingsRecord& settings, QImage& rxImage, QImage& txImage);
 
+    // Redraw in its two halves, for a window that is not shown: the figures, labels, columns and
+    // upper limits for history images of a size, and the drawing of the images from them.
+    void Update(const TMonControl& monitor, SettingsRecord& settings, const QSize& historySize);
+    bool DrawHistory(QImage& rxImage, QImage& txImage);
+
     // The small window's two images from the percentages and colours of the last Redraw: black,
     // with the grid of SmallGraphGrid, and the same columns 4 pixels apart from their own right
     // edge, each bar as high as its percentage of their own height. Columns that would fall at
@@ -92,6 +97,9 @@ private:
     Columns WantedTx;
     Columns ShownRx;
     Columns ShownTx;
+    // Kept between ticks so that their storage is reused.
+    Columns WantedSmallRx;
+    Columns WantedSmallTx;
     Columns ShownSmallRx;
     Columns ShownSmallTx;
     // The background and grid of an image of the size last drawn, copied under the columns.

@@ -221,9 +221,12 @@ void TfmMain::btnReportClick()
 void TfmMain::ShowAtStart()
 {
     HiddenInTray = false;
-    if (Meter.Settings().Minimised == 1)
+    if (Meter.Settings().Minimised == 1) {
         HideToTray();
-    else
+        // A window never shown gets no hide event.
+        if (!isVisible())
+            Meter.ShowMainGraphs(false);
+    } else
         ShowMainWindow();
     // A message box blocks the code that opens it: opened from the event loop, it leaves the
     // signals and the tick running.
@@ -265,8 +268,11 @@ void TfmMain::ShowGraph()
 
 void TfmMain::ShowRates()
 {
-    Rates->ShowRates();
-    pnlDigiBase->Totals().ShowTotals();
+    // Hidden, the texts wait for the show event.
+    if (isVisible()) {
+        Rates->ShowRates();
+        pnlDigiBase->Totals().ShowTotals();
+    }
     if (Small && Meter.SmallGraphsShown())
         Small->ShowRates();
 }
@@ -555,6 +561,19 @@ void TfmMain::ShutDown()
 void TfmMain::contextMenuEvent(QContextMenuEvent* event)
 {
     PopupMenu->popup(event->globalPos());
+}
+
+void TfmMain::showEvent(QShowEvent*)
+{
+    Meter.ShowMainGraphs(true);
+    Rates->ShowRates();
+    pnlDigiBase->Totals().ShowTotals();
+}
+
+// Hidden in the tray, minimised or swapped for the small window, the graphs wait for the next show.
+void TfmMain::hideEvent(QHideEvent*)
+{
+    Meter.ShowMainGraphs(false);
 }
 
 void TfmMain::paintEvent(QPaintEvent*)

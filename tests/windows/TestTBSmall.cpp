@@ -66,6 +66,8 @@ private slots:
     void LayoutSharesTheHeight();
     void TickDrawsGraphsAndRates();
     void ImagesNotDrawnWhileHidden();
+    void MainGraphsNotDrawnWhileHidden_data();
+    void MainGraphsNotDrawnWhileHidden();
     void ResizeStoresBoundsMoveDoesNot_data();
     void ResizeStoresBoundsMoveDoesNot();
     void CloseButtonBringsBackTheMainWindow();
@@ -226,6 +228,46 @@ void TestTBSmall::ImagesNotDrawnWhileHidden()
     // Shown again, it is brought up to date at once, before the next tick.
     Click(*window, "btnSmallWindow");
     QCOMPARE(Pixel(window->Model().SmallRxImage(), 234, 42), QColor(0xFF, 0, 0));
+}
+
+void TestTBSmall::MainGraphsNotDrawnWhileHidden_data()
+{
+    QTest::addColumn<QString>("settings");
+    QTest::addColumn<QString>("hideButton");
+    QTest::addColumn<QString>("showButton");
+
+    QTest::newRow("swapped for the small window") << QString() << "btnSmallWindow" << "btnClose";
+    QTest::newRow("hidden in the tray") << QString() << "btnMinimise" << QString();
+    QTest::newRow("started in the tray") << "Minimised=1\n" << QString() << QString();
+}
+
+void TestTBSmall::MainGraphsNotDrawnWhileHidden()
+{
+    QFETCH(QString, settings);
+    QFETCH(QString, hideButton);
+    QFETCH(QString, showButton);
+
+    FakeEnvironment env;
+    // Only the automatic scale, all interfaces and the red columns of a first run draw the burst.
+    WriteSettings(env, "AutoScale=1\nMonitorAll=1\niColorRxHigh=255\n" + settings);
+    env.Table.Script({Reading({Row(2, 1000, 1000)}), Reading({Row(2, 1000, 1000)}), Reading({Row(2, 11000, 1000)}),
+                      Reading({Row(2, 11000, 1000)})});
+    auto window = Started(env);
+    window->tmrSecTimerTimer();
+    if (!hideButton.isEmpty())
+        Click(*window, hideButton.toLatin1().constData());
+    QVERIFY(!window->isVisible());
+    const qint64 rxKey = window->Model().RxHistoryImage().cacheKey();
+    RunTicks(*window, 3);
+    QCOMPARE(window->Model().RxHistoryImage().cacheKey(), rxKey);
+
+    // Back in sight, the burst of two ticks ago is there before the next tick.
+    if (showButton.isEmpty())
+        env.TrayArea.Click();
+    else
+        QTest::mouseClick(Part<QPushButton>(*window->SmallWindow(), "btnClose"), Qt::LeftButton);
+    QVERIFY(window->isVisible());
+    QCOMPARE(Pixel(window->Model().RxHistoryImage(), 227, 41), QColor(0xFF, 0, 0));
 }
 
 void TestTBSmall::ResizeStoresBoundsMoveDoesNot_data()

@@ -12,6 +12,8 @@ packages=(
     libcpp-httplib-dev
     fonts-dejavu-core
     dbus-daemon
+    # the validators of the installed tree
+    desktop-file-utils appstream man-db groff-base
 )
 
 missing=()

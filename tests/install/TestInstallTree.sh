@@ -4,15 +4,16 @@
 # and checks what the desktop and the manual reader will read: the desktop entry, the AppStream
 # metadata and the manual pages pass their validators, and Exec names the program under the
 # prefix, quoted, never under DESTDIR.
-# Usage: TestInstallTree.sh BUILD_DIR
+# Usage: TestInstallTree.sh CMAKE BUILD_DIR
 set -euo pipefail
-build=$1
+cmake=$1
+build=$2
 export LC_ALL=C.UTF-8
 
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 prefix="/opt/My Apps"
-DESTDIR=$stage cmake --install "$build" --prefix "$prefix" > "$stage/install.log" 2>&1 ||
+DESTDIR=$stage "$cmake" --install "$build" --prefix "$prefix" > "$stage/install.log" 2>&1 ||
     { cat "$stage/install.log"; exit 1; }
 root=$stage$prefix
 

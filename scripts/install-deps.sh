@@ -12,6 +12,8 @@ packages=(
     libcpp-httplib-dev
     fonts-dejavu-core
     dbus-daemon
+    # cpack's library dependency scan, and the validators of the installed tree
+    dpkg-dev desktop-file-utils appstream man-db groff-base
 )
 
 missing=()

@@ -103,7 +103,8 @@ int HandleCommandLine(int argc, char* argv[])
         std::fprintf(stderr, "%s\n", qPrintable(parser.errorText()));
         return 2;
     }
-    if (parser.isSet(help)) {
+    // --help-all, which the help option brings, has no Qt options to add before the application exists.
+    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
         // Without an application object the parser cannot name the program itself.
         const QString program = QFileInfo(arguments.constFirst()).fileName();
         std::printf("%s", qPrintable(parser.helpText().replace(QStringLiteral("<executable_name>"), program)));

@@ -79,6 +79,7 @@ private slots:
     void UnreadableLog_data();
     void UnreadableLog();
     void JsonAloneIsRefused();
+    void HelpTellsBothOptions_data();
     void HelpTellsBothOptions();
 };
 
@@ -213,10 +214,22 @@ void TestReportCommand::JsonAloneIsRefused()
     QCOMPARE(Listing(folder), QStringList());
 }
 
+void TestReportCommand::HelpTellsBothOptions_data()
+{
+    QTest::addColumn<QString>("option");
+
+    QTest::newRow("--help") << "--help";
+    QTest::newRow("-h") << "-h";
+    // Offered by Qt's help option: it must not go on to start the window.
+    QTest::newRow("--help-all") << "--help-all";
+}
+
 void TestReportCommand::HelpTellsBothOptions()
 {
+    QFETCH(QString, option);
+
     QTemporaryDir folder;
-    const Run run = RunProgram(folder, {QStringLiteral("--help")});
+    const Run run = RunProgram(folder, {option});
     QCOMPARE(run.ExitCode, 0);
     const QByteArray help = run.Output.simplified();
     QVERIFY2(help.contains("--report Print the download, upload, total and duration"), help.constData());

@@ -3,6 +3,7 @@
 #include "DialogSkin.h"
 #include "Globals.h"
 #include "LogFile.h"
+#include "ProgramIcon.h"
 #include "SafeWrite.h"
 #include "SingleInstance.h"
 #include "SystemEnvironment.h"
@@ -224,6 +225,8 @@ int main(int argc, char* argv[])
 
     TallybirdApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
+    QGuiApplication::setDesktopFileName(DesktopId);
+    QGuiApplication::setWindowIcon(ProgramIcon());
 
     SystemEnvironment environment;
     if (QString error; !CreateFolder(environment.DataFolder(), &error))

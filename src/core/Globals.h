@@ -8,6 +8,8 @@
 // The version the program reports everywhere: windows, settings file, tray hint, update check.
 inline const QString ProgramVersion = QStringLiteral("7.04");
 inline const QString ProgramName = QStringLiteral("Tallybird");
+// Names the desktop entry, the icon and the AppStream metadata, and ties windows to the entry.
+inline const QString DesktopId = QStringLiteral("net.tallybird.Tallybird");
 
 // Byte counts, rates and durations in the program's fixed text forms. Units are binary
 // (1 KB = 1024 bytes); the decimal separator is that of QLocale().

@@ -357,6 +357,7 @@ bool SettingsStore::UpdateStartupShortcut(const SettingsRecord& settings, QStrin
         QStringLiteral("Name=") + ProgramName,
         QStringLiteral("Exec=") + EscapeDesktopString(QuoteExecArgument(ExecutablePath)),
         QStringLiteral("Path=") + EscapeDesktopString(QFileInfo(ExecutablePath).absolutePath()),
+        QStringLiteral("Icon=") + DesktopId,
         QStringLiteral("Terminal=false"),
         QStringLiteral("X-GNOME-Autostart-enabled=true"),
     };

@@ -585,6 +585,7 @@ void TestSettings::AutostartEntryQuotesPath()
         QStringLiteral("Name=Tallybird"),
         exec,
         folder,
+        QStringLiteral("Icon=net.tallybird.Tallybird"),
         QStringLiteral("Terminal=false"),
         QStringLiteral("X-GNOME-Autostart-enabled=true"),
     };

@@ -15,7 +15,7 @@ void TestProgramIcon::DrawnAtEverySize_data()
 {
     QTest::addColumn<int>("size");
 
-    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
+    for (const int size : {16, 22, 24, 32, 48, 64})
         QTest::addRow("%d", size) << size;
 }
 

@@ -12,8 +12,9 @@ packages=(
     libcpp-httplib-dev
     fonts-dejavu-core
     dbus-daemon
-    # cpack's library dependency scan, and the validators of the installed tree
-    dpkg-dev desktop-file-utils appstream man-db groff-base
+    # cpack's library dependency scan (dpkg-shlibdeps, and file to find the binaries), and the
+    # validators of the installed tree
+    dpkg-dev file desktop-file-utils appstream man-db groff-base
 )
 
 missing=()

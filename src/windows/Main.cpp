@@ -74,7 +74,6 @@ TfmMain::TfmMain(Environment& environment, QWidget* parent)
     ApplyWindowStyle();
     SetTrayIconImage(TrayImageFor(Meter.CurrentTick().Rx, Meter.CurrentTick().Tx));
     ExitRequested = false;
-    SessionList->FillSessionList();
     Meter.StartAnimation();
     tmrAnim.start();
     // The request itself goes out once the online probe has answered.
@@ -226,6 +225,8 @@ void TfmMain::ShowAtStart()
         // A window never shown gets no hide event.
         if (!isVisible())
             Meter.ShowMainGraphs(false);
+        // No paint is coming to wait for.
+        QMetaObject::invokeMethod(this, &TfmMain::FillPendingSessionList, Qt::QueuedConnection);
     } else
         ShowMainWindow();
     // A message box blocks the code that opens it: opened from the event loop, it leaves the
@@ -239,8 +240,19 @@ void TfmMain::ShowStartupProblems()
         Env.ShowMessage(this, problems.join(QStringLiteral("\n\n")));
 }
 
+// A long history takes a while to lay out in the list; the window's first paint does not wait for
+// it, and the tick, which starts after the animation, finds the list filled.
+void TfmMain::FillPendingSessionList()
+{
+    if (!SessionListPending)
+        return;
+    SessionListPending = false;
+    SessionList->FillSessionList();
+}
+
 void TfmMain::tmrAnimTimer()
 {
+    FillPendingSessionList();
     if (Meter.AnimationStep()) {
         tmrSecTimer.start();
         // Nothing is left for the animation timer to do; stopping it spares a wake-up every 200 ms.
@@ -579,4 +591,7 @@ void TfmMain::hideEvent(QHideEvent*)
 void TfmMain::paintEvent(QPaintEvent*)
 {
     QPainter(this).fillRect(rect(), Qt::black);
+    // Queued, the fill runs once this paint has reached the screen.
+    if (SessionListPending)
+        QMetaObject::invokeMethod(this, &TfmMain::FillPendingSessionList, Qt::QueuedConnection);
 }

@@ -104,6 +104,7 @@ private:
     void CreateTopPanel(QWidget* base);
     void CreateButtonBars(QWidget* base);
     void ShowStartupProblems();
+    void FillPendingSessionList();
     bool PauseTick();
     void ResumeTick(bool wasTicking);
     void SaveSettingsReporting();
@@ -145,6 +146,7 @@ private:
     bool HiddenInTray = false;
     bool SettingsErrorReported = false;
     bool ShuttingDown = false;
+    bool SessionListPending = true;
     ExitReporting Reporting = ExitReporting::MessageBox;
     int ExitStatus = 0;
 

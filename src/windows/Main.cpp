@@ -124,13 +124,25 @@ void TfmMain::CreateTopPanel(QWidget* base)
     connect(btnClose, &QPushButton::clicked, this, &TfmMain::btnCloseClick);
 
     pnlDigiBase = new DisplayArea(Meter, skin);
+    connect(&pnlDigiBase->Time(), &TimePanel::SetClockClicked, this, &TfmMain::btnSetClockClick);
+    connect(pnlDigiBase, &DisplayArea::HiddenPanelsMade, this, &TfmMain::ConnectHiddenPanels);
+}
+
+// Made after the window's first paint, the hidden panels catch up with what they would have been
+// shown since the start.
+void TfmMain::ConnectHiddenPanels()
+{
     NetworkPanel& network = pnlDigiBase->Network();
     connect(&network, &NetworkPanel::RefreshPublicClicked, this, [this] { Meter.btnRefrshExtIpClick(); });
     connect(&network, &NetworkPanel::ShowMapClicked, this, &TfmMain::btnIPLookupClick);
     connect(&network, &NetworkPanel::ShowHistoryClicked, this, &TfmMain::btnShowIPHistoryClick);
-    connect(&pnlDigiBase->Time(), &TimePanel::SetClockClicked, this, &TfmMain::btnSetClockClick);
     connect(&pnlDigiBase->Totals(), &TotalsPanel::RxColorClicked, this, &TfmMain::btnRxColorClick);
     connect(&pnlDigiBase->Totals(), &TotalsPanel::TxColorClicked, this, &TfmMain::btnTxColorClick);
+    ApplyRxColor();
+    ApplyTxColor();
+    pnlDigiBase->Totals().ShowTotals();
+    ShowQuota();
+    ShowAddresses();
 }
 
 void TfmMain::CreateButtonBars(QWidget* base)
@@ -226,7 +238,7 @@ void TfmMain::ShowAtStart()
         if (!isVisible())
             Meter.ShowMainGraphs(false);
         // No paint is coming to wait for.
-        QMetaObject::invokeMethod(this, &TfmMain::FillPendingSessionList, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &TfmMain::CompleteWindow, Qt::QueuedConnection);
     } else
         ShowMainWindow();
     // A message box blocks the code that opens it: opened from the event loop, it leaves the
@@ -240,19 +252,21 @@ void TfmMain::ShowStartupProblems()
         Env.ShowMessage(this, problems.join(QStringLiteral("\n\n")));
 }
 
-// A long history takes a while to lay out in the list; the window's first paint does not wait for
-// it, and the tick, which starts after the animation, finds the list filled.
-void TfmMain::FillPendingSessionList()
+// A long history takes a while to lay out in the list, and the hidden panels are not seen at
+// first; the window's first paint waits for neither, and the tick, which starts after the
+// animation, finds both ready.
+void TfmMain::CompleteWindow()
 {
-    if (!SessionListPending)
+    if (!CompletionPending)
         return;
-    SessionListPending = false;
+    CompletionPending = false;
     SessionList->FillSessionList();
+    pnlDigiBase->MakeHiddenPanels();
 }
 
 void TfmMain::tmrAnimTimer()
 {
-    FillPendingSessionList();
+    CompleteWindow();
     if (Meter.AnimationStep()) {
         tmrSecTimer.start();
         // Nothing is left for the animation timer to do; stopping it spares a wake-up every 200 ms.
@@ -268,7 +282,8 @@ void TfmMain::tmrSecTimerTimer()
 
 void TfmMain::ShowCounterTotal()
 {
-    pnlDigiBase->Counter().ShowTotal();
+    if (pnlDigiBase->HasHiddenPanels())
+        pnlDigiBase->Counter().ShowTotal();
 }
 
 void TfmMain::ShowGraph()
@@ -283,7 +298,8 @@ void TfmMain::ShowRates()
     // Hidden, the texts wait for the show event.
     if (isVisible()) {
         Rates->ShowRates();
-        pnlDigiBase->Totals().ShowTotals();
+        if (pnlDigiBase->HasHiddenPanels())
+            pnlDigiBase->Totals().ShowTotals();
     }
     if (Small && Meter.SmallGraphsShown())
         Small->ShowRates();
@@ -296,7 +312,8 @@ void TfmMain::ShowTrayImage(int index)
 
 void TfmMain::ShowQuota()
 {
-    pnlDigiBase->Quota().ShowQuota();
+    if (pnlDigiBase->HasHiddenPanels())
+        pnlDigiBase->Quota().ShowQuota();
 }
 
 void TfmMain::ShowQuotaReached()
@@ -319,6 +336,8 @@ void TfmMain::ShowDuration(double days)
 
 void TfmMain::ShowAddresses()
 {
+    if (!pnlDigiBase->HasHiddenPanels())
+        return;
     pnlDigiBase->Network().ShowLocal(Meter.LocalDisplay());
     pnlDigiBase->Network().ShowPublic(Meter.PublicDisplay());
 }
@@ -382,14 +401,16 @@ void TfmMain::ApplyRxColor()
 {
     const QColor color = FromColorRef(Meter.Settings().iColorRxHigh);
     Rates->SetRxColor(color);
-    pnlDigiBase->Totals().SetRxColor(color);
+    if (pnlDigiBase->HasHiddenPanels())
+        pnlDigiBase->Totals().SetRxColor(color);
 }
 
 void TfmMain::ApplyTxColor()
 {
     const QColor color = FromColorRef(Meter.Settings().iColorTxHigh);
     Rates->SetTxColor(color);
-    pnlDigiBase->Totals().SetTxColor(color);
+    if (pnlDigiBase->HasHiddenPanels())
+        pnlDigiBase->Totals().SetTxColor(color);
 }
 
 bool TfmMain::PauseTick()
@@ -579,7 +600,8 @@ void TfmMain::showEvent(QShowEvent*)
 {
     Meter.ShowMainGraphs(true);
     Rates->ShowRates();
-    pnlDigiBase->Totals().ShowTotals();
+    if (pnlDigiBase->HasHiddenPanels())
+        pnlDigiBase->Totals().ShowTotals();
 }
 
 // Hidden in the tray, minimised or swapped for the small window, the graphs wait for the next show.
@@ -591,7 +613,7 @@ void TfmMain::hideEvent(QHideEvent*)
 void TfmMain::paintEvent(QPaintEvent*)
 {
     QPainter(this).fillRect(rect(), Qt::black);
-    // Queued, the fill runs once this paint has reached the screen.
-    if (SessionListPending)
-        QMetaObject::invokeMethod(this, &TfmMain::FillPendingSessionList, Qt::QueuedConnection);
+    // Queued, the rest of the window is made once this paint has reached the screen.
+    if (CompletionPending)
+        QMetaObject::invokeMethod(this, &TfmMain::CompleteWindow, Qt::QueuedConnection);
 }

@@ -104,7 +104,8 @@ private:
     void CreateTopPanel(QWidget* base);
     void CreateButtonBars(QWidget* base);
     void ShowStartupProblems();
-    void FillPendingSessionList();
+    void CompleteWindow();
+    void ConnectHiddenPanels();
     bool PauseTick();
     void ResumeTick(bool wasTicking);
     void SaveSettingsReporting();
@@ -146,7 +147,7 @@ private:
     bool HiddenInTray = false;
     bool SettingsErrorReported = false;
     bool ShuttingDown = false;
-    bool SessionListPending = true;
+    bool CompletionPending = true;
     ExitReporting Reporting = ExitReporting::MessageBox;
     int ExitStatus = 0;
 

@@ -249,7 +249,8 @@ QString RecordList::Load(bool moveAsideOversized)
     const qint64 wholeRecords = size / TAccessLog::Size;
     Records.reserve(size_t(wholeRecords) + 1);
     PrepareLargeBlock(Records.data(), Records.capacity() * sizeof(TAccessLog));
-    Records.resize(size_t(wholeRecords));
+    // Copies of one blank record, where resize would clear each record on its own.
+    Records.assign(size_t(wholeRecords), TAccessLog());
     char* const storage = reinterpret_cast<char*>(Records.data());
     const qint64 wanted = wholeRecords * TAccessLog::Size;
     qint64 filled = 0;

@@ -14,10 +14,7 @@
 #include <array>
 
 DisplayArea::DisplayArea(MeterModel& model, QWidget* parent)
-    : QWidget(parent), Fader(QSize(221, 79)), pnlTime(new TimePanel(model, this)),
-      pnlTotals(new TotalsPanel(model, this)),
-      pnlNetwork(new NetworkPanel(this)),
-      pnlQuota(new QuotaPanel(model, this)), pnlCounter(new CounterPanel(model, this)),
+    : QWidget(parent), Model(model), Fader(QSize(221, 79)), pnlTime(new TimePanel(model, this)),
       pnlFader(new ImageView(&Fader.Image(), this))
 {
     setObjectName(QStringLiteral("pnlDigiBase"));
@@ -31,10 +28,25 @@ DisplayArea::DisplayArea(MeterModel& model, QWidget* parent)
     pnlTime->show();
 }
 
+void DisplayArea::MakeHiddenPanels()
+{
+    if (HasHiddenPanels())
+        return;
+    pnlTotals = new TotalsPanel(Model, this);
+    pnlNetwork = new NetworkPanel(this);
+    pnlQuota = new QuotaPanel(Model, this);
+    pnlCounter = new CounterPanel(Model, this);
+    // Beneath the fade, as if made before it.
+    for (QWidget* each : std::array<QWidget*, 4>{pnlTotals, pnlNetwork, pnlQuota, pnlCounter})
+        each->stackUnder(pnlFader);
+    emit HiddenPanelsMade();
+}
+
 void DisplayArea::SelectPanel(int panel)
 {
     if (ShownPanel == panel)
         return;
+    MakeHiddenPanels();
     ShownPanel = panel;
     // The old panel, as the screen shows it now, dissolves into the empty background.
     const QImage shown = grab().toImage();

@@ -74,7 +74,6 @@ TfmMain::TfmMain(Environment& environment, QWidget* parent)
     ApplyWindowStyle();
     SetTrayIconImage(TrayImageFor(Meter.CurrentTick().Rx, Meter.CurrentTick().Tx));
     ExitRequested = false;
-    SessionList->FillSessionList();
     Meter.StartAnimation();
     tmrAnim.start();
     // The request itself goes out once the online probe has answered.
@@ -125,18 +124,30 @@ void TfmMain::CreateTopPanel(QWidget* base)
     connect(btnClose, &QPushButton::clicked, this, &TfmMain::btnCloseClick);
 
     pnlDigiBase = new DisplayArea(Meter, skin);
+    connect(&pnlDigiBase->Time(), &TimePanel::SetClockClicked, this, &TfmMain::btnSetClockClick);
+    connect(pnlDigiBase, &DisplayArea::HiddenPanelsMade, this, &TfmMain::ConnectHiddenPanels);
+}
+
+// Made after the window's first paint, the hidden panels catch up with what they would have been
+// shown since the start.
+void TfmMain::ConnectHiddenPanels()
+{
     NetworkPanel& network = pnlDigiBase->Network();
     connect(&network, &NetworkPanel::RefreshPublicClicked, this, [this] { Meter.btnRefrshExtIpClick(); });
     connect(&network, &NetworkPanel::ShowMapClicked, this, &TfmMain::btnIPLookupClick);
     connect(&network, &NetworkPanel::ShowHistoryClicked, this, &TfmMain::btnShowIPHistoryClick);
-    connect(&pnlDigiBase->Time(), &TimePanel::SetClockClicked, this, &TfmMain::btnSetClockClick);
     connect(&pnlDigiBase->Totals(), &TotalsPanel::RxColorClicked, this, &TfmMain::btnRxColorClick);
     connect(&pnlDigiBase->Totals(), &TotalsPanel::TxColorClicked, this, &TfmMain::btnTxColorClick);
+    ApplyRxColor();
+    ApplyTxColor();
+    pnlDigiBase->Totals().ShowTotals();
+    ShowQuota();
+    ShowAddresses();
 }
 
 void TfmMain::CreateButtonBars(QWidget* base)
 {
-    QWidget* bar1 = ColoredPanel(base, QRect(0, 128, 392, 32), ButtonBarColor);
+    QWidget* bar1 = ButtonBar(base, QRect(0, 128, 392, 32), ButtonBarColor);
     bar1->lower();
     const std::array<std::pair<const char*, int>, 5> panels{{{"Time", DisplayArea::PanelTime},
                                                              {"Totals", DisplayArea::PanelTotals},
@@ -146,22 +157,23 @@ void TfmMain::CreateButtonBars(QWidget* base)
     int x = 15;
     for (const auto& [caption, panel] : panels) {
         const QString text = QString::fromLatin1(caption);
-        QPushButton* button = Button(bar1, QStringLiteral("btn") + text, text, QRect(x, 3, 68, 19));
+        QPushButton* button = BarButton(bar1, QStringLiteral("btn") + text, text, QRect(x, 3, 68, 19));
         connect(button, &QPushButton::clicked, this, [this, panel = panel] { SelectPanel(panel); });
         x += 73;
     }
 
-    QWidget* bar2 = ColoredPanel(base, QRect(0, 263, 392, 25), ButtonBarColor);
+    QWidget* bar2 = ButtonBar(base, QRect(0, 263, 392, 25), ButtonBarColor);
     QPushButton* btnAdapters =
-        Button(bar2, QStringLiteral("btnAdapters"), QStringLiteral("Adapters"), QRect(161, 3, 70, 19));
+        BarButton(bar2, QStringLiteral("btnAdapters"), QStringLiteral("Adapters"), QRect(161, 3, 70, 19));
     connect(btnAdapters, &QPushButton::clicked, this, &TfmMain::btnAdaptersClick);
-    QPushButton* btnReport = Button(bar2, QStringLiteral("btnReport"), QStringLiteral("Reports"), QRect(86, 3, 70, 19));
+    QPushButton* btnReport =
+        BarButton(bar2, QStringLiteral("btnReport"), QStringLiteral("Reports"), QRect(86, 3, 70, 19));
     connect(btnReport, &QPushButton::clicked, this, &TfmMain::btnReportClick);
     QPushButton* btnSmallWindow =
-        Button(bar2, QStringLiteral("btnSmallWindow"), QStringLiteral("Small Window"), QRect(11, 3, 70, 19));
+        BarButton(bar2, QStringLiteral("btnSmallWindow"), QStringLiteral("Small Window"), QRect(11, 3, 70, 19));
     connect(btnSmallWindow, &QPushButton::clicked, this, &TfmMain::btnSmallWindowClick);
     QPushButton* btnSettings =
-        Button(bar2, QStringLiteral("btnSettings"), QStringLiteral("Settings"), QRect(236, 3, 70, 19));
+        BarButton(bar2, QStringLiteral("btnSettings"), QStringLiteral("Settings"), QRect(236, 3, 70, 19));
     connect(btnSettings, &QPushButton::clicked, this, &TfmMain::btnSettingsClick);
 }
 
@@ -226,6 +238,8 @@ void TfmMain::ShowAtStart()
         // A window never shown gets no hide event.
         if (!isVisible())
             Meter.ShowMainGraphs(false);
+        // No paint is coming to wait for.
+        QMetaObject::invokeMethod(this, &TfmMain::CompleteWindow, Qt::QueuedConnection);
     } else
         ShowMainWindow();
     // A message box blocks the code that opens it: opened from the event loop, it leaves the
@@ -239,8 +253,21 @@ void TfmMain::ShowStartupProblems()
         Env.ShowMessage(this, problems.join(QStringLiteral("\n\n")));
 }
 
+// A long history takes a while to lay out in the list, and the hidden panels are not seen at
+// first; the window's first paint waits for neither, and the tick, which starts after the
+// animation, finds both ready.
+void TfmMain::CompleteWindow()
+{
+    if (!CompletionPending)
+        return;
+    CompletionPending = false;
+    SessionList->FillSessionList();
+    pnlDigiBase->MakeHiddenPanels();
+}
+
 void TfmMain::tmrAnimTimer()
 {
+    CompleteWindow();
     if (Meter.AnimationStep()) {
         tmrSecTimer.start();
         // Nothing is left for the animation timer to do; stopping it spares a wake-up every 200 ms.
@@ -256,7 +283,8 @@ void TfmMain::tmrSecTimerTimer()
 
 void TfmMain::ShowCounterTotal()
 {
-    pnlDigiBase->Counter().ShowTotal();
+    if (pnlDigiBase->HasHiddenPanels())
+        pnlDigiBase->Counter().ShowTotal();
 }
 
 void TfmMain::ShowGraph()
@@ -271,7 +299,8 @@ void TfmMain::ShowRates()
     // Hidden, the texts wait for the show event.
     if (isVisible()) {
         Rates->ShowRates();
-        pnlDigiBase->Totals().ShowTotals();
+        if (pnlDigiBase->HasHiddenPanels())
+            pnlDigiBase->Totals().ShowTotals();
     }
     if (Small && Meter.SmallGraphsShown())
         Small->ShowRates();
@@ -284,7 +313,8 @@ void TfmMain::ShowTrayImage(int index)
 
 void TfmMain::ShowQuota()
 {
-    pnlDigiBase->Quota().ShowQuota();
+    if (pnlDigiBase->HasHiddenPanels())
+        pnlDigiBase->Quota().ShowQuota();
 }
 
 void TfmMain::ShowQuotaReached()
@@ -307,6 +337,8 @@ void TfmMain::ShowDuration(double days)
 
 void TfmMain::ShowAddresses()
 {
+    if (!pnlDigiBase->HasHiddenPanels())
+        return;
     pnlDigiBase->Network().ShowLocal(Meter.LocalDisplay());
     pnlDigiBase->Network().ShowPublic(Meter.PublicDisplay());
 }
@@ -370,14 +402,16 @@ void TfmMain::ApplyRxColor()
 {
     const QColor color = FromColorRef(Meter.Settings().iColorRxHigh);
     Rates->SetRxColor(color);
-    pnlDigiBase->Totals().SetRxColor(color);
+    if (pnlDigiBase->HasHiddenPanels())
+        pnlDigiBase->Totals().SetRxColor(color);
 }
 
 void TfmMain::ApplyTxColor()
 {
     const QColor color = FromColorRef(Meter.Settings().iColorTxHigh);
     Rates->SetTxColor(color);
-    pnlDigiBase->Totals().SetTxColor(color);
+    if (pnlDigiBase->HasHiddenPanels())
+        pnlDigiBase->Totals().SetTxColor(color);
 }
 
 bool TfmMain::PauseTick()
@@ -567,7 +601,8 @@ void TfmMain::showEvent(QShowEvent*)
 {
     Meter.ShowMainGraphs(true);
     Rates->ShowRates();
-    pnlDigiBase->Totals().ShowTotals();
+    if (pnlDigiBase->HasHiddenPanels())
+        pnlDigiBase->Totals().ShowTotals();
 }
 
 // Hidden in the tray, minimised or swapped for the small window, the graphs wait for the next show.
@@ -579,4 +614,7 @@ void TfmMain::hideEvent(QHideEvent*)
 void TfmMain::paintEvent(QPaintEvent*)
 {
     QPainter(this).fillRect(rect(), Qt::black);
+    // Queued, the rest of the window is made once this paint has reached the screen.
+    if (CompletionPending)
+        QMetaObject::invokeMethod(this, &TfmMain::CompleteWindow, Qt::QueuedConnection);
 }

@@ -104,6 +104,8 @@ private:
     void CreateTopPanel(QWidget* base);
     void CreateButtonBars(QWidget* base);
     void ShowStartupProblems();
+    void CompleteWindow();
+    void ConnectHiddenPanels();
     bool PauseTick();
     void ResumeTick(bool wasTicking);
     void SaveSettingsReporting();
@@ -145,6 +147,7 @@ private:
     bool HiddenInTray = false;
     bool SettingsErrorReported = false;
     bool ShuttingDown = false;
+    bool CompletionPending = true;
     ExitReporting Reporting = ExitReporting::MessageBox;
     int ExitStatus = 0;
 

@@ -10,9 +10,22 @@ namespace MainParts {
 
 QPushButton* Button(QWidget* parent, const QString& objectName, const QString& text, const QRect& geometry)
 {
-    QPushButton* button = SkinButton(parent, objectName, text, geometry);
-    button->setFocusPolicy(Qt::NoFocus);
+    QPushButton* button = BarButton(parent, objectName, text, geometry);
     button->setStyleSheet(ButtonStyle);
+    return button;
+}
+
+QWidget* ButtonBar(QWidget* parent, const QRect& geometry, const QColor& color)
+{
+    QWidget* bar = ColoredPanel(parent, geometry, color);
+    bar->setStyleSheet(ButtonStyle);
+    return bar;
+}
+
+QPushButton* BarButton(QWidget* bar, const QString& objectName, const QString& text, const QRect& geometry)
+{
+    QPushButton* button = SkinButton(bar, objectName, text, geometry);
+    button->setFocusPolicy(Qt::NoFocus);
     return button;
 }
 

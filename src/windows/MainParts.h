@@ -32,6 +32,11 @@ inline const QString ButtonStyle = QStringLiteral(
 // frame would spoil the skin.
 QPushButton* Button(QWidget* parent, const QString& objectName, const QString& text, const QRect& geometry);
 
+// A coloured bar that gives the buttons made on it with BarButton their look. A style sheet is
+// parsed once for each widget that carries one: a bar's buttons share one.
+QWidget* ButtonBar(QWidget* parent, const QRect& geometry, const QColor& color);
+QPushButton* BarButton(QWidget* bar, const QString& objectName, const QString& text, const QRect& geometry);
+
 // A small grey caption.
 QLabel* Caption(QWidget* parent, const QString& objectName, const QRect& geometry, const QString& text,
                 int pixelSize = 10);

@@ -33,16 +33,6 @@ InterfaceRow Row(uint32_t index, uint64_t in, uint64_t out)
     return InterfaceRow{index, in, out, QStringLiteral("eth0")};
 }
 
-ScriptedReading Reading(std::vector<InterfaceRow> rows)
-{
-    return ScriptedReading{TableResult::Success, std::move(rows), false};
-}
-
-void WriteSettings(FakeEnvironment& env, const QByteArray& text)
-{
-    WriteFile(env.SettingsPath(), "[Program]\nExists=YES\n" + text);
-}
-
 // A model past its start-up, as the main window builds it, with the view's record emptied.
 std::unique_ptr<MeterModel> Started(FakeEnvironment& env, RecordingView& view)
 {

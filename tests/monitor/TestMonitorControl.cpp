@@ -12,11 +12,6 @@ namespace {
 
 using Readings = QList<ScriptedReading>;
 
-ScriptedReading Reading(std::vector<InterfaceRow> rows)
-{
-    return {TableResult::Success, std::move(rows), false};
-}
-
 const ScriptedReading Failed{TableResult::NotSupported, {}, false};
 const ScriptedReading Empty{TableResult::Success, {}, false};
 const ScriptedReading Throwing{TableResult::Success, {}, true};

@@ -4,6 +4,7 @@
 #include "Environment.h"
 #include "ChannelWorker.h"
 #include "IPHelper.h"
+#include "TestFiles.h"
 
 #include <QList>
 #include <QTemporaryDir>
@@ -19,6 +20,12 @@ struct ScriptedReading {
     std::vector<InterfaceRow> Rows;
     bool Throws = false;
 };
+
+// A reading that succeeds with these rows.
+inline ScriptedReading Reading(std::vector<InterfaceRow> rows)
+{
+    return ScriptedReading{TableResult::Success, std::move(rows), false};
+}
 
 // Gives the scripted readings in order; the last one repeats once the script runs out.
 class FakeInterfaceTable : public InterfaceTable {
@@ -99,3 +106,9 @@ public:
     QList<QDateTime> ClockSettings; // each time the clock was to be set to
     QString ClockRefusal;           // when not empty, the clock is not set, for this reason
 };
+
+// A settings file left by an earlier run, holding these lines; keys it lacks load as absent.
+inline void WriteSettings(FakeEnvironment& env, const QString& lines)
+{
+    WriteFile(env.SettingsPath(), ("[Program]\nExists=YES\n" + lines).toUtf8());
+}

@@ -77,19 +77,6 @@ InterfaceRow Row(uint32_t index, uint64_t in, uint64_t out, const QString& name 
     return InterfaceRow{index, in, out, name};
 }
 
-ScriptedReading Reading(std::vector<InterfaceRow> rows)
-{
-    return ScriptedReading{TableResult::Success, std::move(rows), false};
-}
-
-void WriteSettings(FakeEnvironment& env, const QString& text)
-{
-    QDir().mkpath(env.DataFolder());
-    QFile file(env.SettingsPath());
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Text));
-    file.write(("[Program]\nExists=YES\n" + text).toUtf8());
-}
-
 // Presses a panel button and lets the fade run to its end.
 void ShowPanel(TfmMain& window, int panel)
 {

@@ -21,19 +21,6 @@ InterfaceRow Row(uint32_t index, uint64_t in, uint64_t out)
     return InterfaceRow{index, in, out, QStringLiteral("eth0")};
 }
 
-ScriptedReading Reading(std::vector<InterfaceRow> rows)
-{
-    return ScriptedReading{TableResult::Success, std::move(rows), false};
-}
-
-void WriteSettings(FakeEnvironment& env, const QString& text)
-{
-    QDir().mkpath(env.DataFolder());
-    QFile file(env.SettingsPath());
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Text));
-    file.write(("[Program]\nExists=YES\n" + text).toUtf8());
-}
-
 QRect StoredBounds(const TfmMain& window)
 {
     const SettingsRecord& prefs = window.Model().Settings();

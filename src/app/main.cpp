@@ -226,7 +226,6 @@ int main(int argc, char* argv[])
     TallybirdApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     QGuiApplication::setDesktopFileName(DesktopId);
-    QGuiApplication::setWindowIcon(ProgramIcon());
 
     SystemEnvironment environment;
     if (QString error; !CreateFolder(environment.DataFolder(), &error))
@@ -258,6 +257,10 @@ int main(int argc, char* argv[])
     TfmMain window(environment);
     QObject::connect(&instance, &SingleInstance::ActivationRequested, &window, &TfmMain::ShowMainWindow);
     QObject::connect(&window, &TfmMain::ExitCompleted, &app, [&window] { QCoreApplication::exit(window.ExitCode()); });
+    // Decoding the icon's pictures would hold up the first paint; the window manager takes the
+    // icon as readily a moment later.
+    QObject::connect(&window, &TfmMain::WindowCompleted, &app,
+                     [] { QGuiApplication::setWindowIcon(ProgramIcon()); }, Qt::SingleShotConnection);
 
 #ifdef Q_OS_UNIX
     RouteTerminationSignals(window);

@@ -263,6 +263,7 @@ void TfmMain::CompleteWindow()
     CompletionPending = false;
     SessionList->FillSessionList();
     pnlDigiBase->MakeHiddenPanels();
+    emit WindowCompleted();
 }
 
 void TfmMain::tmrAnimTimer()

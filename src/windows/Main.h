@@ -89,6 +89,9 @@ signals:
     // The program is to end now, with ExitCode(): the exit path has run, or a second request to
     // end came while it waited on a message box.
     void ExitCompleted();
+    // The window's first paint is on the screen (or the program started in the tray), and the
+    // parts it did not need have been made.
+    void WindowCompleted();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

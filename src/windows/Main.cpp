@@ -147,7 +147,7 @@ void TfmMain::ConnectHiddenPanels()
 
 void TfmMain::CreateButtonBars(QWidget* base)
 {
-    QWidget* bar1 = ButtonBar(base, QRect(0, 128, 392, 32), ButtonBarColor);
+    QWidget* bar1 = ColoredPanel(base, QRect(0, 128, 392, 32), ButtonBarColor);
     bar1->lower();
     const std::array<std::pair<const char*, int>, 5> panels{{{"Time", DisplayArea::PanelTime},
                                                              {"Totals", DisplayArea::PanelTotals},
@@ -157,23 +157,23 @@ void TfmMain::CreateButtonBars(QWidget* base)
     int x = 15;
     for (const auto& [caption, panel] : panels) {
         const QString text = QString::fromLatin1(caption);
-        QPushButton* button = BarButton(bar1, QStringLiteral("btn") + text, text, QRect(x, 3, 68, 19));
+        QPushButton* button = Button(bar1, QStringLiteral("btn") + text, text, QRect(x, 3, 68, 19));
         connect(button, &QPushButton::clicked, this, [this, panel = panel] { SelectPanel(panel); });
         x += 73;
     }
 
-    QWidget* bar2 = ButtonBar(base, QRect(0, 263, 392, 25), ButtonBarColor);
+    QWidget* bar2 = ColoredPanel(base, QRect(0, 263, 392, 25), ButtonBarColor);
     QPushButton* btnAdapters =
-        BarButton(bar2, QStringLiteral("btnAdapters"), QStringLiteral("Adapters"), QRect(161, 3, 70, 19));
+        Button(bar2, QStringLiteral("btnAdapters"), QStringLiteral("Adapters"), QRect(161, 3, 70, 19));
     connect(btnAdapters, &QPushButton::clicked, this, &TfmMain::btnAdaptersClick);
     QPushButton* btnReport =
-        BarButton(bar2, QStringLiteral("btnReport"), QStringLiteral("Reports"), QRect(86, 3, 70, 19));
+        Button(bar2, QStringLiteral("btnReport"), QStringLiteral("Reports"), QRect(86, 3, 70, 19));
     connect(btnReport, &QPushButton::clicked, this, &TfmMain::btnReportClick);
     QPushButton* btnSmallWindow =
-        BarButton(bar2, QStringLiteral("btnSmallWindow"), QStringLiteral("Small Window"), QRect(11, 3, 70, 19));
+        Button(bar2, QStringLiteral("btnSmallWindow"), QStringLiteral("Small Window"), QRect(11, 3, 70, 19));
     connect(btnSmallWindow, &QPushButton::clicked, this, &TfmMain::btnSmallWindowClick);
     QPushButton* btnSettings =
-        BarButton(bar2, QStringLiteral("btnSettings"), QStringLiteral("Settings"), QRect(236, 3, 70, 19));
+        Button(bar2, QStringLiteral("btnSettings"), QStringLiteral("Settings"), QRect(236, 3, 70, 19));
     connect(btnSettings, &QPushButton::clicked, this, &TfmMain::btnSettingsClick);
 }
 

@@ -8,23 +8,33 @@
 
 namespace MainParts {
 
+const FlatButton::Look& ButtonLook()
+{
+    static const FlatButton::Look look = [] {
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(10);
+        return FlatButton::Look{.Font = font,
+                                .Radius = 3,
+                                .Text = QColor(0xD0, 0xD0, 0xD0),
+                                .Face = QColor(0x2B, 0x2B, 0x2B),
+                                .Border = QColor(0x3C, 0x41, 0x48),
+                                .HoverText = Qt::white,
+                                .HoverFace = QColor(0x3A, 0x3A, 0x3A),
+                                .DownFace = QColor(0x1E, 0x1E, 0x1E),
+                                .CheckedText = Qt::white,
+                                .CheckedFace = QColor(0x14, 0x14, 0x14),
+                                .CheckedTopLeft = QColor(0x0A, 0x0A, 0x0A),
+                                .CheckedBottomRight = QColor(0x4A, 0x4F, 0x57)};
+    }();
+    return look;
+}
+
 QPushButton* Button(QWidget* parent, const QString& objectName, const QString& text, const QRect& geometry)
 {
-    QPushButton* button = BarButton(parent, objectName, text, geometry);
-    button->setStyleSheet(ButtonStyle);
-    return button;
-}
-
-QWidget* ButtonBar(QWidget* parent, const QRect& geometry, const QColor& color)
-{
-    QWidget* bar = ColoredPanel(parent, geometry, color);
-    bar->setStyleSheet(ButtonStyle);
-    return bar;
-}
-
-QPushButton* BarButton(QWidget* bar, const QString& objectName, const QString& text, const QRect& geometry)
-{
-    QPushButton* button = SkinButton(bar, objectName, text, geometry);
+    auto* button = new FlatButton(ButtonLook(), text, parent);
+    button->setObjectName(objectName);
+    button->setGeometry(geometry);
+    button->setCursor(Qt::PointingHandCursor);
     button->setFocusPolicy(Qt::NoFocus);
     return button;
 }

@@ -58,18 +58,18 @@ SessionListRegion::SessionListRegion(MeterModel& model, Environment& environment
     for (int column = 0; column < SessionListModel::MainColumnCount; ++column)
         lvLog->setColumnWidth(column, widths[column]);
 
-    QWidget* bottom = ButtonBar(this, QRect(0, 136, 392, 29), Qt::black);
+    QWidget* bottom = ColoredPanel(this, QRect(0, 136, 392, 29), Qt::black);
     QPushButton* btnExport =
-        BarButton(bottom, QStringLiteral("btnExport"), QStringLiteral("Export"), QRect(10, 5, 64, 19));
+        Button(bottom, QStringLiteral("btnExport"), QStringLiteral("Export"), QRect(10, 5, 64, 19));
     connect(btnExport, &QPushButton::clicked, this, &SessionListRegion::btnExportClick);
     QPushButton* btnClear =
-        BarButton(bottom, QStringLiteral("btnClear"), QStringLiteral("Clear"), QRect(80, 5, 64, 19));
+        Button(bottom, QStringLiteral("btnClear"), QStringLiteral("Clear"), QRect(80, 5, 64, 19));
     connect(btnClear, &QPushButton::clicked, this, &SessionListRegion::btnClearClick);
     QPushButton* btnDelete =
-        BarButton(bottom, QStringLiteral("btnDelete"), QStringLiteral("Delete"), QRect(150, 5, 64, 19));
+        Button(bottom, QStringLiteral("btnDelete"), QStringLiteral("Delete"), QRect(150, 5, 64, 19));
     connect(btnDelete, &QPushButton::clicked, this, &SessionListRegion::btnDeleteClick);
     QPushButton* btnAbout1 =
-        BarButton(bottom, QStringLiteral("btnAbout1"), QStringLiteral("About"), QRect(220, 5, 64, 19));
+        Button(bottom, QStringLiteral("btnAbout1"), QStringLiteral("About"), QRect(220, 5, 64, 19));
     connect(btnAbout1, &QPushButton::clicked, this, &SessionListRegion::AboutClicked);
     auto* webLink = new ClickablePicture(SkinArt::WebLinkPicture(), bottom,
                                          [this] { Env.OpenUrl(QUrl(SettingsStore::ProductWebAddress)); });

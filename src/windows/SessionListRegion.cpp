@@ -39,6 +39,9 @@ SessionListRegion::SessionListRegion(MeterModel& model, Environment& environment
         if (place.x() > 100)
             label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
+    // The table and its hidden headers take the panel's font when they are made: the list's
+    // own, which the buttons load too, not the desktop's, which nothing else here uses.
+    panel->setFont(ButtonLook().Font);
     lvLog = new SessionTable(panel);
     lvLog->setObjectName(QStringLiteral("lvLog"));
     lvLog->setGeometry(4, 19, 384, 114);

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MeterArt.h"
 
-#include <QPainter>
+#include <QImage>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -49,15 +50,21 @@ namespace MeterArt {
 
 void DrawLineTexture(QImage& image, int pitch, const QColor& vertical, const QColor& horizontal)
 {
+    // Written into the pixels: a painter spends more setting up each line than drawing it. The
+    // lines stand every pitch pixels from the right and bottom edges, those edges excluded; the
+    // vertical ones leave the top row free, and the horizontal ones cross them.
+    Q_ASSERT(image.format() == QImage::Format_RGB32);
     const int w = image.width();
     const int h = image.height();
-    QPainter painter(&image);
-    painter.setPen(vertical);
-    for (int x = w; x > 0 && h > 1; x -= pitch)
-        painter.drawLine(x, h - 1, x, 1);
-    painter.setPen(horizontal);
-    for (int k = 0; k < h; k += pitch)
-        painter.drawLine(0, h - k, w - 1, h - k);
+    const QRgb across = vertical.rgb();
+    const QRgb along = horizontal.rgb();
+    for (int y = 1; y < h; ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = w - pitch; x > 0; x -= pitch)
+            line[x] = across;
+    }
+    for (int y = h - pitch; y > 0; y -= pitch)
+        std::fill_n(reinterpret_cast<QRgb*>(image.scanLine(y)), w, along);
 }
 
 const QImage& LitSegment(SchemeColor color)

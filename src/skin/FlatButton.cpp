@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FlatButton.h"
 
+#include "SkinWidgets.h"
+
 #include <QPainter>
-#include <QPainterPath>
 
 FlatButton::FlatButton(const Look& look, const QString& text, QWidget* parent)
     : QPushButton(text, parent), Appearance(look)
@@ -38,22 +39,12 @@ void FlatButton::paintEvent(QPaintEvent*)
     const QRectF box(rect());
     const qreal r = look.Radius;
     // The face reaches the middle of the border line, its corners antialiased.
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(RoundedPath(box.adjusted(0.5, 0.5, -0.5, -0.5), r - 0.5), faceColor);
+
     const qreal w = box.width();
     const qreal h = box.height();
     const qreal d = 2 * r - 1;
-    QPainterPath face;
-    face.moveTo(r, 0.5);
-    face.lineTo(w - r, 0.5);
-    face.arcTo(w - 2 * r + 0.5, 0.5, d, d, 90, -90);
-    face.lineTo(w - 0.5, h - r);
-    face.arcTo(w - 2 * r + 0.5, h - 2 * r + 0.5, d, d, 0, -90);
-    face.lineTo(r, h - 0.5);
-    face.arcTo(0.5, h - 2 * r + 0.5, d, d, 270, -90);
-    face.lineTo(0.5, r);
-    face.arcTo(0.5, 0.5, d, d, 180, -90);
-    face.closeSubpath();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(face, faceColor);
 
     // Each edge, then the quarter of each of its corners that is nearer to it, along the middle of
     // the border line; the bottom and right edges first, so the top and left ones lie over them.

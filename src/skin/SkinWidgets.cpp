@@ -81,6 +81,23 @@ QPushButton* SkinButton(QWidget* parent, const QString& objectName, const QStrin
     return button;
 }
 
+QPainterPath RoundedPath(const QRectF& rect, qreal radius)
+{
+    const qreal d = 2 * radius;
+    QPainterPath path;
+    path.moveTo(rect.left() + radius, rect.top());
+    path.lineTo(rect.right() - radius, rect.top());
+    path.arcTo(rect.right() - d, rect.top(), d, d, 90, -90);
+    path.lineTo(rect.right(), rect.bottom() - radius);
+    path.arcTo(rect.right() - d, rect.bottom() - d, d, d, 0, -90);
+    path.lineTo(rect.left() + radius, rect.bottom());
+    path.arcTo(rect.left(), rect.bottom() - d, d, d, 270, -90);
+    path.lineTo(rect.left(), rect.top() + radius);
+    path.arcTo(rect.left(), rect.top(), d, d, 180, -90);
+    path.closeSubpath();
+    return path;
+}
+
 void PlaceFilled(QWidget* widget, const QRect& geometry, const QColor& color)
 {
     widget->setGeometry(geometry);

@@ -3,6 +3,7 @@
 
 #include <QImage>
 #include <QLabel>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QWidget>
 
@@ -41,6 +42,10 @@ private:
 
 // A skinned button at a fixed place, with the hand pointer over it.
 QPushButton* SkinButton(QWidget* parent, const QString& objectName, const QString& text, const QRect& geometry);
+
+// A rectangle with round corners, traced as a style sheet traces one: a fill of it, antialiased,
+// gives the pixels a style sheet's background with a border radius gives.
+QPainterPath RoundedPath(const QRectF& rect, qreal radius);
 
 // Places a widget and fills its background with a colour.
 void PlaceFilled(QWidget* widget, const QRect& geometry, const QColor& color);

@@ -11,12 +11,64 @@
 #include "SkinWidgets.h"
 
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 
 #include <array>
 #include <utility>
 
 using namespace MainParts;
+
+namespace {
+
+const QRect ListPlace(4, 19, 384, 114);
+const QColor ListBorder(0x3C, 0x41, 0x48);
+const QColor ListBackground(0x1D, 0x1D, 0x1D);
+const QColor ScrollBarTrack(0x19, 0x19, 0x19);
+const QColor ScrollBarEdge(0x2B, 0x2B, 0x2B);
+const QColor IdleHandle(0x23, 0x23, 0x23);
+constexpr int ScrollBarWidth = 16;
+constexpr int HandleRadius = 3;
+
+QString ListStyle()
+{
+    return QStringLiteral("QTableView { background: %1; color: #D0D0D0; border: 1px solid %2;"
+                          " font-family: 'DejaVu Sans'; font-size: 10px; }"
+                          "QTableView::item:selected { background: #5E0000; color: #FFFFFF; }"
+                          "QScrollBar:vertical { background: %3; width: %4px; margin: 0; border-left: 1px solid %5; }"
+                          "QScrollBar::handle:vertical { background: #3C4148; min-height: 18px; margin: 2px 3px;"
+                          " border-radius: %6px; }"
+                          "QScrollBar::handle:vertical:hover { background: #5A5F66; }"
+                          "QScrollBar::handle:vertical:disabled { background: %7; }"
+                          "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; border: none; }"
+                          "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
+        .arg(ListBackground.name(), ListBorder.name(), ScrollBarTrack.name(), QString::number(ScrollBarWidth),
+             ScrollBarEdge.name(), QString::number(HandleRadius), IdleHandle.name());
+}
+
+} // namespace
+
+// The empty list as its style sheet draws it: the frame, and the scroll bar with nothing to
+// scroll, its handle inset 3 pixels from the sides and 2 from the ends. The window's first paint
+// shows it while the list itself is not made yet.
+class SessionListRegion::EmptyListPicture : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), ListBorder);
+        painter.fillRect(rect().adjusted(1, 1, -1, -1), ListBackground);
+        const QRect bar(width() - 1 - ScrollBarWidth, 1, ScrollBarWidth, height() - 2);
+        painter.fillRect(bar.x(), bar.y(), 1, bar.height(), ScrollBarEdge);
+        const QRect track = bar.adjusted(1, 0, 0, 0);
+        painter.fillRect(track, ScrollBarTrack);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(RoundedPath(QRectF(track).adjusted(3, 2, -3, -2), HandleRadius), IdleHandle);
+    }
+};
 
 SessionListRegion::SessionListRegion(MeterModel& model, Environment& environment, std::function<bool()> pauseTick,
                                      std::function<void(bool)> resumeTick, QWidget* parent)
@@ -39,27 +91,9 @@ SessionListRegion::SessionListRegion(MeterModel& model, Environment& environment
         if (place.x() > 100)
             label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
-    // The table and its hidden headers take the panel's font when they are made: the list's
-    // own, which the buttons load too, not the desktop's, which nothing else here uses.
-    panel->setFont(ButtonLook().Font);
-    lvLog = new SessionTable(panel);
-    lvLog->setObjectName(QStringLiteral("lvLog"));
-    lvLog->setGeometry(4, 19, 384, 114);
-    lvLog->setModel(&SessionRows);
-    lvLog->setFocusPolicy(Qt::NoFocus);
-    lvLog->setStyleSheet(QStringLiteral(
-        "QTableView { background: #1D1D1D; color: #D0D0D0; border: 1px solid #3C4148;"
-        " font-family: 'DejaVu Sans'; font-size: 10px; }"
-        "QTableView::item:selected { background: #5E0000; color: #FFFFFF; }"
-        "QScrollBar:vertical { background: #191919; width: 16px; margin: 0; border-left: 1px solid #2B2B2B; }"
-        "QScrollBar::handle:vertical { background: #3C4148; min-height: 18px; margin: 2px 3px; border-radius: 3px; }"
-        "QScrollBar::handle:vertical:hover { background: #5A5F66; }"
-        "QScrollBar::handle:vertical:disabled { background: #232323; }"
-        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; border: none; }"
-        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
-    const std::array<int, SessionListModel::MainColumnCount> widths{76, 72, 72, 72, 74};
-    for (int column = 0; column < SessionListModel::MainColumnCount; ++column)
-        lvLog->setColumnWidth(column, widths[column]);
+    // The list is made after the window's first paint; until then a picture of it stands in.
+    ListStandIn = new EmptyListPicture(panel);
+    ListStandIn->setGeometry(ListPlace);
 
     QWidget* bottom = ColoredPanel(this, QRect(0, 136, 392, 29), Qt::black);
     QPushButton* btnExport =
@@ -81,8 +115,30 @@ SessionListRegion::SessionListRegion(MeterModel& model, Environment& environment
     webLink->setToolTip(SettingsStore::ProductWebAddress);
 }
 
+void SessionListRegion::MakeList()
+{
+    QWidget* panel = ListStandIn->parentWidget();
+    // The table and its hidden headers take the panel's font when they are made: the list's
+    // own, which the buttons load too, not the desktop's, which nothing else here uses.
+    panel->setFont(ButtonLook().Font);
+    lvLog = new SessionTable(panel);
+    lvLog->setObjectName(QStringLiteral("lvLog"));
+    lvLog->setGeometry(ListPlace);
+    lvLog->setModel(&SessionRows);
+    lvLog->setFocusPolicy(Qt::NoFocus);
+    lvLog->setStyleSheet(ListStyle());
+    const std::array<int, SessionListModel::MainColumnCount> widths{76, 72, 72, 72, 74};
+    for (int column = 0; column < SessionListModel::MainColumnCount; ++column)
+        lvLog->setColumnWidth(column, widths[column]);
+    lvLog->show();
+    delete ListStandIn;
+    ListStandIn = nullptr;
+}
+
 void SessionListRegion::FillSessionList()
 {
+    if (!lvLog)
+        MakeList();
     SessionRows.Fill();
     lvLog->ShowNewest();
 }
@@ -97,6 +153,9 @@ void SessionListRegion::btnExportClick()
 
 void SessionListRegion::btnDeleteClick()
 {
+    // Before the list is made nothing can be selected.
+    if (!lvLog)
+        return;
     const QModelIndexList selected = lvLog->selectionModel()->selectedRows();
     if (selected.isEmpty())
         return;

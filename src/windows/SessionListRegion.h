@@ -20,7 +20,7 @@ public:
     SessionListRegion(MeterModel& model, Environment& environment, std::function<bool()> pauseTick,
                       std::function<void(bool)> resumeTick, QWidget* parent);
 
-    // Fills the list from the records and scrolls to the newest.
+    // Fills the list from the records and scrolls to the newest; the first fill makes the list.
     void FillSessionList();
 
     void btnExportClick();
@@ -32,10 +32,15 @@ signals:
     void AboutClicked();
 
 private:
+    class EmptyListPicture;
+
+    void MakeList();
+
     MeterModel& Model;
     Environment& Env;
     std::function<bool()> PauseTick;
     std::function<void(bool)> ResumeTick;
     SessionListModel SessionRows;
-    SessionTable* lvLog;
+    SessionTable* lvLog = nullptr;
+    QWidget* ListStandIn;
 };

@@ -65,6 +65,7 @@ private slots:
     void QuotaSwitchLooksDownWhileOn();
     void SessionListHighlightsTheWholeRow_data();
     void SessionListHighlightsTheWholeRow();
+    void SessionListStandInLooksLikeTheList();
     void SessionListOpensAtItsLastRow_data();
     void SessionListOpensAtItsLastRow();
     void HandOverWhatReactsToTheMouse();
@@ -775,6 +776,47 @@ void TestMain::SessionListHighlightsTheWholeRow()
     const QImage track = bar->grab().toImage();
     for (const QPoint point : {QPoint(2, 1), QPoint(8, track.height() / 2), QPoint(13, track.height() - 2)})
         QVERIFY2(track.pixelColor(point).lightness() < 0x50, qPrintable(track.pixelColor(point).name()));
+}
+
+// Until the first paint is on the screen a picture stands in for the session list; where the
+// list has no rows it must show the same pixels, or the list would flicker into place.
+void TestMain::SessionListStandInLooksLikeTheList()
+{
+    FakeEnvironment env;
+    TfmMain window(env);
+    QVERIFY(!window.findChild<QAbstractItemView*>(QStringLiteral("lvLog")));
+    const QImage before = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+
+    // Shown, the window is completed after its first paint, or at the first animation step.
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.tmrAnimTimer();
+    auto* list = window.findChild<QAbstractItemView*>(QStringLiteral("lvLog"));
+    QVERIFY(list);
+    QVERIFY(list->isVisible());
+    const QImage after = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect place(list->mapTo(&window, QPoint(0, 0)), list->size());
+    QRegion rows;
+    for (int row = 0; row < list->model()->rowCount(); ++row) {
+        const QRect rowRect = list->visualRect(list->model()->index(row, 0));
+        rows += QRect(list->viewport()->mapTo(&window, QPoint(0, rowRect.y())),
+                      QSize(list->viewport()->width(), rowRect.height()));
+    }
+    QVERIFY(list->model()->rowCount() > 0);
+    int compared = 0;
+    for (int y = place.top(); y <= place.bottom(); ++y) {
+        for (int x = place.left(); x <= place.right(); ++x) {
+            if (rows.contains(QPoint(x, y)))
+                continue;
+            ++compared;
+            if (before.pixel(x, y) != after.pixel(x, y))
+                QFAIL(qPrintable(QStringLiteral("(%1, %2) in the list: %3 stood in for %4")
+                                     .arg(x - place.x())
+                                     .arg(y - place.y())
+                                     .arg(QColor(before.pixel(x, y)).name(), QColor(after.pixel(x, y)).name())));
+        }
+    }
+    QVERIFY(compared > place.width() * place.height() / 2);
 }
 
 void TestMain::SessionListOpensAtItsLastRow_data()

@@ -7,6 +7,7 @@ set -euo pipefail
 packages=(
     g++ cmake ninja-build pkgconf
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
+    libfontconfig-dev
     qt6-charts-dev libqt6opengl6-dev
     libbenchmark-dev
     libcpp-httplib-dev

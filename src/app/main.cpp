@@ -23,7 +23,11 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <thread>
 
+#ifdef Q_OS_LINUX
+#include <fontconfig/fontconfig.h>
+#endif
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -221,6 +225,10 @@ int main(int argc, char* argv[])
     // both of Qt's threads; sent over the socket it costs neither.
     if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
         qputenv("QT_XCB_NO_MITSHM", "1");
+    // Fontconfig reads its configuration and its font caches at the first text: tens of
+    // milliseconds the window's first paint would wait for. Read on a thread of their own, they
+    // are ready while this thread connects to the display and takes the lock.
+    std::jthread fontConfiguration([] { FcInit(); });
 #endif
 
     TallybirdApplication app(argc, argv);
@@ -254,6 +262,10 @@ int main(int argc, char* argv[])
         return RefuseToStart(QStringLiteral("The lock cannot be taken: ") + lock.Problem);
     }
 
+#ifdef Q_OS_LINUX
+    // Two loads at once would each read everything.
+    fontConfiguration.join();
+#endif
     TfmMain window(environment);
     QObject::connect(&instance, &SingleInstance::ActivationRequested, &window, &TfmMain::ShowMainWindow);
     QObject::connect(&window, &TfmMain::ExitCompleted, &app, [&window] { QCoreApplication::exit(window.ExitCode()); });

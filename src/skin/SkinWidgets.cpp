@@ -72,13 +72,17 @@ void ClickablePicture::mouseReleaseEvent(QMouseEvent* event)
         OnClick();
 }
 
-QPushButton* SkinButton(QWidget* parent, const QString& objectName, const QString& text, const QRect& geometry)
+QPushButton* PlaceButton(QPushButton* button, const QString& objectName, const QRect& geometry)
 {
-    auto* button = new QPushButton(text, parent);
     button->setObjectName(objectName);
     button->setGeometry(geometry);
     button->setCursor(Qt::PointingHandCursor);
     return button;
+}
+
+QPushButton* SkinButton(QWidget* parent, const QString& objectName, const QString& text, const QRect& geometry)
+{
+    return PlaceButton(new QPushButton(text, parent), objectName, geometry);
 }
 
 QPainterPath RoundedPath(const QRectF& rect, qreal radius)

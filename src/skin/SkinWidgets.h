@@ -40,6 +40,9 @@ private:
     std::function<void()> OnClick;
 };
 
+// Names a button and sets it at a fixed place, with the hand pointer over it.
+QPushButton* PlaceButton(QPushButton* button, const QString& objectName, const QRect& geometry);
+
 // A skinned button at a fixed place, with the hand pointer over it.
 QPushButton* SkinButton(QWidget* parent, const QString& objectName, const QString& text, const QRect& geometry);
 

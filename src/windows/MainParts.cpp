@@ -31,10 +31,7 @@ const FlatButton::Look& ButtonLook()
 
 QPushButton* Button(QWidget* parent, const QString& objectName, const QString& text, const QRect& geometry)
 {
-    auto* button = new FlatButton(ButtonLook(), text, parent);
-    button->setObjectName(objectName);
-    button->setGeometry(geometry);
-    button->setCursor(Qt::PointingHandCursor);
+    QPushButton* button = PlaceButton(new FlatButton(ButtonLook(), text, parent), objectName, geometry);
     button->setFocusPolicy(Qt::NoFocus);
     return button;
 }

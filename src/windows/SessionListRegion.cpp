@@ -77,6 +77,9 @@ SessionListRegion::SessionListRegion(MeterModel& model, Environment& environment
 {
     setGeometry(0, 400, 392, 165);
     QWidget* panel = ColoredPanel(this, QRect(0, 0, 392, 136), BasePanelColor);
+    // The list and its hidden headers take the panel's font when they are made: the list's own,
+    // which the buttons load too, not the desktop's, which nothing else here uses.
+    panel->setFont(ButtonLook().Font);
     // The caption strip over the columns: dates and times left-aligned, the figures right-aligned
     // like the columns beneath them.
     const std::array<std::pair<const char*, QRect>, 5> captions{{{"Date", QRect(9, 3, 72, 14)},
@@ -117,11 +120,7 @@ SessionListRegion::SessionListRegion(MeterModel& model, Environment& environment
 
 void SessionListRegion::MakeList()
 {
-    QWidget* panel = ListStandIn->parentWidget();
-    // The table and its hidden headers take the panel's font when they are made: the list's
-    // own, which the buttons load too, not the desktop's, which nothing else here uses.
-    panel->setFont(ButtonLook().Font);
-    lvLog = new SessionTable(panel);
+    lvLog = new SessionTable(ListStandIn->parentWidget());
     lvLog->setObjectName(QStringLiteral("lvLog"));
     lvLog->setGeometry(ListPlace);
     lvLog->setModel(&SessionRows);

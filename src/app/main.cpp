@@ -184,6 +184,29 @@ public:
     }
 };
 
+#ifdef Q_OS_LINUX
+// The window's first paint draws the program's first text, which needs fontconfig's
+// configuration: the paint waits here for the thread that loads it, while making and showing the
+// window did not. Two loads at once would each read everything.
+class FontConfigurationGate : public QObject {
+public:
+    FontConfigurationGate(std::jthread& loading, QObject* parent) : QObject(parent), Loading(loading) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            if (Loading.joinable())
+                Loading.join();
+            watched->removeEventFilter(this);
+        }
+        return false;
+    }
+
+private:
+    std::jthread& Loading;
+};
+#endif
+
 // Nobody sees a box on a platform without a screen.
 bool CanShowDialogs()
 {
@@ -226,8 +249,9 @@ int main(int argc, char* argv[])
     if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
         qputenv("QT_XCB_NO_MITSHM", "1");
     // Fontconfig reads its configuration and its font caches at the first text: tens of
-    // milliseconds the window's first paint would wait for. Read on a thread of their own, they
-    // are ready while this thread connects to the display and takes the lock.
+    // milliseconds. Read on a thread of their own, they load while this thread connects to the
+    // display, takes the lock and makes and shows the window, which draws no text before its
+    // first paint.
     std::jthread fontConfiguration([] { FcInit(); });
 #endif
 
@@ -262,10 +286,6 @@ int main(int argc, char* argv[])
         return RefuseToStart(QStringLiteral("The lock cannot be taken: ") + lock.Problem);
     }
 
-#ifdef Q_OS_LINUX
-    // Two loads at once would each read everything.
-    fontConfiguration.join();
-#endif
     TfmMain window(environment);
     QObject::connect(&instance, &SingleInstance::ActivationRequested, &window, &TfmMain::ShowMainWindow);
     QObject::connect(&window, &TfmMain::ExitCompleted, &app, [&window] { QCoreApplication::exit(window.ExitCode()); });
@@ -283,6 +303,15 @@ int main(int argc, char* argv[])
 
     if (qEnvironmentVariableIsSet("TALLYBIRD_REPORT_FIRST_PAINT"))
         window.installEventFilter(new FirstPaintReporter(&window));
+#ifdef Q_OS_LINUX
+    // Installed last, it runs first: the paint the reporter times includes the wait.
+    window.installEventFilter(new FontConfigurationGate(fontConfiguration, &window));
+#endif
     window.ShowAtStart();
+#ifdef Q_OS_LINUX
+    // Started in the tray, the window has no paint to wait for.
+    if (!window.isVisible())
+        fontConfiguration.join();
+#endif
     return app.exec();
 }

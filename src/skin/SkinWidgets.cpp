@@ -9,6 +9,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <utility>
 
 DragPicture::DragPicture(QWidget* parent) : QWidget(parent)
 {
@@ -23,12 +24,20 @@ void DragPicture::SetPicture(const QImage& picture)
     update();
 }
 
+void DragPicture::DrawPictureWhenShown(std::function<QImage(const QSize&)> draw)
+{
+    Draw = std::move(draw);
+    update();
+}
+
 void DragPicture::paintEvent(QPaintEvent* event)
 {
     // A copy clipped to the window's region is blended span by span, and the painter hands 96
     // spans or more to a pool of threads it starts for the purpose; in bands of 32 rows the
     // picture stays on this thread, where the copy takes less time than waking them.
     constexpr int BandHeight = 32;
+    if (Draw)
+        Picture = std::exchange(Draw, nullptr)(size());
     QPainter painter(this);
     const QRect area = event->rect() & Picture.rect();
     for (int top = area.top(); top <= area.bottom(); top += BandHeight) {
@@ -59,11 +68,17 @@ void DragPicture::mouseReleaseEvent(QMouseEvent*)
     DragOffset.reset();
 }
 
-ClickablePicture::ClickablePicture(const QImage& picture, QWidget* parent, std::function<void()> onClick)
-    : QLabel(parent), OnClick(std::move(onClick))
+ClickablePicture::ClickablePicture(std::function<QImage()> draw, QWidget* parent, std::function<void()> onClick)
+    : QWidget(parent), Draw(std::move(draw)), OnClick(std::move(onClick))
 {
-    setPixmap(QPixmap::fromImage(picture));
     setCursor(Qt::PointingHandCursor);
+}
+
+void ClickablePicture::paintEvent(QPaintEvent*)
+{
+    if (Draw)
+        Picture = std::exchange(Draw, nullptr)();
+    QPainter(this).drawImage(0, 0, Picture);
 }
 
 void ClickablePicture::mouseReleaseEvent(QMouseEvent* event)

@@ -16,6 +16,9 @@ class DragPicture : public QWidget {
 public:
     explicit DragPicture(QWidget* parent);
     void SetPicture(const QImage& picture);
+    // The picture, drawn at the first paint at the widget's size, so that making the window
+    // loads no font.
+    void DrawPictureWhenShown(std::function<QImage(const QSize&)> draw);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -25,18 +28,23 @@ protected:
 
 private:
     QImage Picture;
+    std::function<QImage(const QSize&)> Draw;
     std::optional<QPoint> DragOffset;
 };
 
-// A picture that reacts to a click, with the hand pointer over it.
-class ClickablePicture : public QLabel {
+// A picture that reacts to a click, with the hand pointer over it. The picture is drawn at the
+// first paint, so that making the window loads no font.
+class ClickablePicture : public QWidget {
 public:
-    ClickablePicture(const QImage& picture, QWidget* parent, std::function<void()> onClick);
+    ClickablePicture(std::function<QImage()> draw, QWidget* parent, std::function<void()> onClick);
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    std::function<QImage()> Draw;
+    QImage Picture;
     std::function<void()> OnClick;
 };
 

@@ -112,7 +112,7 @@ void TfmMain::CreateTopPanel(QWidget* base)
     auto* skin = new DragPicture(base);
     skin->setObjectName(QStringLiteral("imgSkin"));
     skin->setGeometry(0, 0, 392, 130);
-    skin->SetPicture(SkinArt::SkinPicture(skin->size()));
+    skin->DrawPictureWhenShown(SkinArt::SkinPicture);
     QLabel* btnVersion = Caption(skin, QStringLiteral("btnVersion"), QRect(262, 98, 110, 16),
                                  QStringLiteral("version ") + ProgramVersion);
     btnVersion->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -111,7 +111,7 @@ SessionListRegion::SessionListRegion(MeterModel& model, Environment& environment
     QPushButton* btnAbout1 =
         Button(bottom, QStringLiteral("btnAbout1"), QStringLiteral("About"), QRect(220, 5, 64, 19));
     connect(btnAbout1, &QPushButton::clicked, this, &SessionListRegion::AboutClicked);
-    auto* webLink = new ClickablePicture(SkinArt::WebLinkPicture(), bottom,
+    auto* webLink = new ClickablePicture(SkinArt::WebLinkPicture, bottom,
                                          [this] { Env.OpenUrl(QUrl(SettingsStore::ProductWebAddress)); });
     webLink->setObjectName(QStringLiteral("imgWebLink"));
     webLink->setGeometry(286, 5, 96, 19);

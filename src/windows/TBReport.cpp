@@ -276,7 +276,7 @@ void TfmTBReport::CreatePageButtons()
 void TfmTBReport::CreateBottomBar()
 {
     QWidget* bar = ColoredPanel(this, QRect(0, 648, WindowWidth, 30), QColor(0x1D, 0x1D, 0x1D));
-    auto* lblWeb = new ClickablePicture(SkinArt::WebLinkPicture(), bar,
+    auto* lblWeb = new ClickablePicture(SkinArt::WebLinkPicture, bar,
                                         [this] { Env.OpenUrl(QUrl(SettingsStore::ProductWebAddress)); });
     lblWeb->setObjectName(QStringLiteral("lblWeb"));
     lblWeb->setGeometry(WindowWidth - 106, 6, 96, 19);

@@ -612,7 +612,7 @@ void TestMain::WebLinkOpensTheSite()
 {
     FakeEnvironment env;
     auto window = Started(env);
-    QTest::mouseClick(window->findChild<QLabel*>(QStringLiteral("imgWebLink")), Qt::LeftButton);
+    QTest::mouseClick(window->findChild<QWidget*>(QStringLiteral("imgWebLink")), Qt::LeftButton);
     QCOMPARE(env.OpenedUrls, QList<QUrl>{QUrl(SettingsStore::ProductWebAddress)});
 }
 

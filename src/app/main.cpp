@@ -245,7 +245,8 @@ int main(int argc, char* argv[])
         qputenv("QT_QPA_PLATFORM", "xcb");
     // A second's repaint is a few small figures. Handed over in shared memory, each costs a
     // round trip to the X server to learn when the memory may be drawn into again, which wakes
-    // both of Qt's threads; sent over the socket it costs neither.
+    // both of Qt's threads; sent over the socket it costs neither. The socket's price is paid
+    // once: the first frame, the whole window, reaches the server a few milliseconds later.
     if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
         qputenv("QT_XCB_NO_MITSHM", "1");
     // Fontconfig reads its configuration and its font caches at the first text: tens of

@@ -88,11 +88,62 @@ void FigureLabel::LayOut(const QString& shape, const QRect& rect, Qt::Alignment 
     Layout.Usable = true;
 }
 
+QRect FigureLabel::TextRect() const
+{
+    return contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+}
+
+Qt::Alignment FigureLabel::VisualAlignment() const
+{
+    return QStyle::visualAlignment(layoutDirection(), alignment());
+}
+
+QRect FigureLabel::ChangedGlyphs(const QString& before, const QString& after) const
+{
+    const QString shape = ShapeOf(after);
+    if (!Layout.Usable || shape != Layout.Shape || ShapeOf(before) != shape || TextRect() != Layout.Rect ||
+        VisualAlignment() != Layout.Alignment || indent() > 0 || !IsPlainLine())
+        return {};
+    const QRawFont font = Layout.Run.rawFont();
+    const QList<QPointF> positions = Layout.Run.positions();
+    QRectF changed;
+    for (qsizetype i = 0; i < after.size(); ++i) {
+        if (after[i] == before[i])
+            continue;
+        const QPointF origin = Layout.Origin + positions[i];
+        for (QChar digit : {before[i], after[i]})
+            changed |= font.boundingRect(Layout.DigitGlyphs[digit.unicode() - u'0']).translated(origin);
+    }
+    // Two pixels more on each side for antialiasing and the rounding of the glyphs' places.
+    return changed.toAlignedRect().adjusted(-2, -2, 2, 2) & Layout.Rect;
+}
+
+void FigureLabel::ShowFigures(const QString& figures)
+{
+    const QString before = text();
+    if (figures == before)
+        return;
+    const QRect changed = isVisible() && updatesEnabled() ? ChangedGlyphs(before, figures) : QRect();
+    if (changed.isNull()) {
+        setText(figures);
+        return;
+    }
+    // setText() would mark the whole label for painting. The label has no children, so setting the
+    // attribute for the call is what setUpdatesEnabled(false) does, without the whole-label update
+    // that setUpdatesEnabled(true) would add.
+    setAttribute(Qt::WA_UpdatesDisabled);
+    setText(figures);
+    setAttribute(Qt::WA_UpdatesDisabled, false);
+    // Painted now: a paint request posted for the loop's next pass would cost a wake-up write,
+    // its read and one more poll every second.
+    repaint(changed);
+}
+
 void FigureLabel::paintEvent(QPaintEvent* event)
 {
     const QString figures = text();
-    const QRect rect = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
-    const Qt::Alignment alignment = QStyle::visualAlignment(layoutDirection(), this->alignment());
+    const QRect rect = TextRect();
+    const Qt::Alignment alignment = VisualAlignment();
     const QString shape = ShapeOf(figures);
     if (shape != Layout.Shape || rect != Layout.Rect || alignment != Layout.Alignment)
         LayOut(shape, rect, alignment);

@@ -15,6 +15,11 @@ class FigureLabel : public QLabel {
 public:
     explicit FigureLabel(QWidget* parent);
 
+    // Sets the text. When only digits changed, in the layout the label last painted, the glyphs
+    // that changed are painted at once, and nothing else; otherwise the whole label is painted at
+    // the event loop's next pass, as setText() has it.
+    void ShowFigures(const QString& figures);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -35,6 +40,11 @@ private:
     // Rich text and wrapped lines are the plain label's to paint.
     bool IsPlainLine() const;
     void LayOut(const QString& shape, const QRect& rect, Qt::Alignment alignment);
+    QRect TextRect() const;
+    Qt::Alignment VisualAlignment() const;
+    // Where the glyphs that differ between two texts of the current layout's shape are drawn;
+    // null when the texts do not both fit that layout.
+    QRect ChangedGlyphs(const QString& before, const QString& after) const;
 
     ShapeLayout Layout;
 };

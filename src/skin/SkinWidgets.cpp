@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SkinWidgets.h"
 
-#include "FigureLabel.h"
-
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -133,8 +131,8 @@ QWidget* ColoredPanel(QWidget* parent, const QRect& geometry, const QColor& colo
     return panel;
 }
 
-QLabel* SkinLabel(QWidget* parent, const QString& objectName, const QRect& geometry, int pixelSize, bool bold,
-                  const QColor& color)
+FigureLabel* SkinLabel(QWidget* parent, const QString& objectName, const QRect& geometry, int pixelSize, bool bold,
+                       const QColor& color)
 {
     auto* label = new FigureLabel(parent);
     label->setObjectName(objectName);

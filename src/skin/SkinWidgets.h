@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "FigureLabel.h"
+
 #include <QImage>
 #include <QLabel>
 #include <QPainterPath>
@@ -67,8 +69,8 @@ QWidget* ColoredPanel(QWidget* parent, const QRect& geometry, const QColor& colo
 // A label in the skin's font and a text colour, at a fixed place. It is a FigureLabel: the
 // figures that change every second are drawn without laying their text out again, and so is a
 // caption that a changing label beside it makes repaint.
-QLabel* SkinLabel(QWidget* parent, const QString& objectName, const QRect& geometry, int pixelSize, bool bold,
-                  const QColor& color);
+FigureLabel* SkinLabel(QWidget* parent, const QString& objectName, const QRect& geometry, int pixelSize, bool bold,
+                       const QColor& color);
 
 // Sets a label's text colour; a label that has it already is left alone, as a palette change
 // repaints it.

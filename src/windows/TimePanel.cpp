@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TimePanel.h"
 
+#include "FigureLabel.h"
 #include "Globals.h"
 #include "MainParts.h"
 #include "MeterModel.h"
 #include "SkinWidgets.h"
 
-#include <QLabel>
 #include <QPushButton>
 
 using namespace MainParts;
@@ -28,7 +28,7 @@ TimePanel::TimePanel(MeterModel& model, QWidget* parent)
 
 void TimePanel::ShowDuration(double days)
 {
-    lblDuration->setText(FormatDuration(days));
+    lblDuration->ShowFigures(FormatDuration(days));
 }
 
 void TimePanel::ShowStopped()
@@ -38,5 +38,5 @@ void TimePanel::ShowStopped()
 
 void TimePanel::ShowTime(const QTime& time)
 {
-    lblTime->setText(FormatLongTime(time));
+    lblTime->ShowFigures(FormatLongTime(time));
 }

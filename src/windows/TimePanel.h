@@ -4,7 +4,7 @@
 #include "DisplayPanel.h"
 
 class MeterModel;
-class QLabel;
+class FigureLabel;
 class QTime;
 
 // The session's duration with its Reset, and the clock with its Set Clock.
@@ -22,6 +22,6 @@ signals:
     void SetClockClicked();
 
 private:
-    QLabel* lblDuration;
-    QLabel* lblTime;
+    FigureLabel* lblDuration;
+    FigureLabel* lblTime;
 };

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FigureLabel.h"
 
+#include <QPainter>
+#include <QScreen>
 #include <QTest>
 
 namespace {
@@ -26,6 +28,43 @@ QImage Picture(QLabel& label)
     return label.grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
+// A window whose background changes from pixel to pixel, as the panels' picture does, so that a
+// glyph painted over the wrong background, or a pixel left out, shows.
+class ShadedWindow : public QWidget {
+public:
+    ShadedWindow() : Background(170, 30, QImage::Format_RGB32)
+    {
+        for (int y = 0; y < Background.height(); ++y) {
+            for (int x = 0; x < Background.width(); ++x)
+                Background.setPixel(x, y, qRgb(0x10 + x / 2, 0x30 + 3 * y, (x * 7 + y * 13) % 96));
+        }
+        setFixedSize(Background.size());
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).drawImage(0, 0, Background); }
+
+private:
+    QImage Background;
+};
+
+// Collects the regions a widget is painted in.
+class PaintRecorder : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            Painted += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+    QRegion Painted;
+};
+
+QImage OnScreen(QWidget& window)
+{
+    return window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
 } // namespace
 
 class TestFigureLabel : public QObject {
@@ -34,6 +73,8 @@ class TestFigureLabel : public QObject {
 private slots:
     void SamePixelsAsPlainLabel_data();
     void SamePixelsAsPlainLabel();
+    void ShownFiguresPaintOnlyWhatChanged_data();
+    void ShownFiguresPaintOnlyWhatChanged();
 };
 
 void TestFigureLabel::SamePixelsAsPlainLabel_data()
@@ -95,6 +136,69 @@ void TestFigureLabel::SamePixelsAsPlainLabel()
     for (int y = 0; y < expected.height(); ++y) {
         for (int x = 0; x < expected.width(); ++x) {
             if (actual.pixel(x, y) != expected.pixel(x, y))
+                QFAIL(qPrintable(QStringLiteral("first difference at (%1, %2)").arg(x).arg(y)));
+        }
+    }
+}
+
+void TestFigureLabel::ShownFiguresPaintOnlyWhatChanged_data()
+{
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<int>("alignment");
+    QTest::addColumn<bool>("inPart");
+
+    const int left = Qt::AlignLeft | Qt::AlignVCenter;
+    QTest::newRow("next second") << QStringList{"00:00:00", "00:00:01"} << left << true;
+    QTest::newRow("seconds in a row") << QStringList{"00:00:58", "00:00:59", "00:01:00", "00:01:01"} << left << true;
+    QTest::newRow("every figure carries") << QStringList{"09:59:59", "10:00:00"} << left << true;
+    QTest::newRow("twelve-hour clock") << QStringList{"9:59:58 AM", "9:59:59 AM"} << left << true;
+    QTest::newRow("right-aligned") << QStringList{"1:59", "2:00"} << int(Qt::AlignRight | Qt::AlignVCenter)
+                                   << true;
+    QTest::newRow("centred") << QStringList{"1:59", "2:00"} << int(Qt::AlignCenter) << true;
+    // A new shape has a new layout: the whole label is painted.
+    QTest::newRow("one figure more") << QStringList{"9:59:59 AM", "10:00:00 AM"} << left << false;
+    QTest::newRow("not figures") << QStringList{"00:00:00", "00:00"} << left << false;
+}
+
+// The screen shows what a whole repaint would give, whether the label painted a part or all of it.
+void TestFigureLabel::ShownFiguresPaintOnlyWhatChanged()
+{
+    QFETCH(QStringList, texts);
+    QFETCH(int, alignment);
+    QFETCH(bool, inPart);
+
+    ShadedWindow window;
+    FigureLabel figures(&window);
+    figures.move(6, 3);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(19);
+    font.setBold(true);
+    figures.setFont(font);
+    figures.setAlignment(Qt::Alignment(alignment));
+    figures.resize(150, 24);
+    figures.setText(texts.takeFirst());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+
+    PaintRecorder recorder;
+    for (const QString& text : texts) {
+        recorder.Painted = QRegion();
+        figures.installEventFilter(&recorder);
+        figures.ShowFigures(text);
+        QCoreApplication::processEvents();
+        figures.removeEventFilter(&recorder);
+    }
+    QCOMPARE(figures.text(), texts.last());
+    QCOMPARE(recorder.Painted.boundingRect() != figures.rect(), inPart);
+
+    const QImage shown = OnScreen(window);
+    window.repaint();
+    const QImage whole = OnScreen(window);
+    QCOMPARE(shown.size(), whole.size());
+    for (int y = 0; y < whole.height(); ++y) {
+        for (int x = 0; x < whole.width(); ++x) {
+            if (shown.pixel(x, y) != whole.pixel(x, y))
                 QFAIL(qPrintable(QStringLiteral("first difference at (%1, %2)").arg(x).arg(y)));
         }
     }

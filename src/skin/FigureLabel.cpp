@@ -59,11 +59,8 @@ void FigureLabel::LayOut(const QString& shape, const QRect& rect, Qt::Alignment 
     if (runs.size() != 1 || runs.front().glyphIndexes().size() != shape.size())
         return;
 
-    const QRawFont font = runs.front().rawFont();
-    const QList<quint32> digits = font.glyphIndexesForString(QStringLiteral("0123456789"));
-    const QList<QPointF> advances = font.advancesForGlyphIndexes(digits);
-    if (digits.size() != 10 || digits.contains(0u) ||
-        std::any_of(advances.begin(), advances.end(), [&](const QPointF& a) { return a != advances.front(); }))
+    const QList<quint32> digits = runs.front().rawFont().glyphIndexesForString(QStringLiteral("0123456789"));
+    if (digits.size() != 10 || digits.contains(0u))
         return;
 
     // Placed as a plain label places its text: the line, as high as its ascent and descent
@@ -88,6 +85,32 @@ void FigureLabel::LayOut(const QString& shape, const QRect& rect, Qt::Alignment 
     Layout.Usable = true;
 }
 
+bool FigureLabel::DigitsFit(const QString& figures)
+{
+    unsigned unmeasured = 0;
+    for (QChar c : figures) {
+        if (IsDigit(c))
+            unmeasured |= 1u << (c.unicode() - u'0');
+    }
+    unmeasured &= ~Layout.MeasuredDigits;
+    if (unmeasured == 0)
+        return true;
+    // Measured against the zero the layout holds in every digit's place, and only when a text
+    // first shows them: each width is a glyph for the font to load.
+    QList<quint32> glyphs{Layout.DigitGlyphs[0]};
+    for (int digit = 1; digit < 10; ++digit) {
+        if (unmeasured & (1u << digit))
+            glyphs << Layout.DigitGlyphs[digit];
+    }
+    const QList<QPointF> advances = Layout.Run.rawFont().advancesForGlyphIndexes(glyphs);
+    if (std::any_of(advances.begin(), advances.end(), [&](const QPointF& a) { return a != advances.front(); })) {
+        Layout.Usable = false;
+        return false;
+    }
+    Layout.MeasuredDigits |= unmeasured | 1u;
+    return true;
+}
+
 QRect FigureLabel::TextRect() const
 {
     return contentsRect().adjusted(margin(), margin(), -margin(), -margin());
@@ -98,11 +121,12 @@ Qt::Alignment FigureLabel::VisualAlignment() const
     return QStyle::visualAlignment(layoutDirection(), alignment());
 }
 
-QRect FigureLabel::ChangedGlyphs(const QString& before, const QString& after) const
+QRect FigureLabel::ChangedGlyphs(const QString& before, const QString& after)
 {
     const QString shape = ShapeOf(after);
     if (!Layout.Usable || shape != Layout.Shape || ShapeOf(before) != shape || TextRect() != Layout.Rect ||
-        VisualAlignment() != Layout.Alignment || indent() > 0 || !IsPlainLine())
+        VisualAlignment() != Layout.Alignment || indent() > 0 || !IsPlainLine() || !DigitsFit(before) ||
+        !DigitsFit(after))
         return {};
     const QRawFont font = Layout.Run.rawFont();
     const QList<QPointF> positions = Layout.Run.positions();
@@ -147,7 +171,7 @@ void FigureLabel::paintEvent(QPaintEvent* event)
     const QString shape = ShapeOf(figures);
     if (shape != Layout.Shape || rect != Layout.Rect || alignment != Layout.Alignment)
         LayOut(shape, rect, alignment);
-    if (!Layout.Usable || indent() > 0 || !IsPlainLine()) {
+    if (!Layout.Usable || indent() > 0 || !IsPlainLine() || !DigitsFit(figures)) {
         QLabel::paintEvent(event);
         return;
     }

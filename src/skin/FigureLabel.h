@@ -33,6 +33,8 @@ private:
         bool Usable = false;
         QGlyphRun Run;
         QList<quint32> DigitGlyphs;
+        // A bit for each digit known to be as wide as the zero.
+        unsigned MeasuredDigits = 0;
         QPointF Origin;
     };
 
@@ -44,7 +46,10 @@ private:
     Qt::Alignment VisualAlignment() const;
     // Where the glyphs that differ between two texts of the current layout's shape are drawn;
     // null when the texts do not both fit that layout.
-    QRect ChangedGlyphs(const QString& before, const QString& after) const;
+    QRect ChangedGlyphs(const QString& before, const QString& after);
+    // Whether the digits of a text of the layout's shape are as wide as the zero; a digit that is
+    // not makes the layout unusable.
+    bool DigitsFit(const QString& figures);
 
     ShapeLayout Layout;
 };

@@ -15,13 +15,22 @@
 
 namespace {
 
-// The kernel fills each dump message up to the reader's buffer size: room for about ten interfaces
-// of the link dump, or sixty of the stats dump, without the cost of a larger kernel allocation per
-// message.
-constexpr size_t InitialBufferSize = 16384;
+// The kernel fills each dump message up to the largest buffer a socket's reader has offered, and
+// allocates that much for every message. The link dump's socket offers room for about ten
+// interfaces, without the cost of a larger kernel allocation per message; the stats dump's, read
+// every second, one page, which holds fifteen interfaces and is allocated from the kernel's slab
+// rather than its page allocator.
+constexpr size_t LinkBufferSize = 16384;
+constexpr size_t StatsBufferSize = 4096;
 
-// The reading's two dumps over one NETLINK_ROUTE socket, and the link notices over a second one;
-// both are opened on first use and kept for the next readings.
+// One NETLINK_ROUTE socket and the buffer its answers are read into.
+struct DumpChannel {
+    int Socket = -1;
+    std::vector<char> Buffer;
+};
+
+// The reading's two dumps, each over a NETLINK_ROUTE socket of its own, and the link notices over
+// a third; all are opened on first use and kept for the next readings.
 class NetlinkLinkSource final : public LinkSource {
 public:
     NetlinkLinkSource() = default;
@@ -29,7 +38,8 @@ public:
     NetlinkLinkSource& operator=(const NetlinkLinkSource&) = delete;
     ~NetlinkLinkSource() override
     {
-        Close(Socket);
+        Close(Links.Socket);
+        Close(Stats.Socket);
         Close(Watcher);
     }
 
@@ -43,14 +53,15 @@ private:
     static void Close(int& socket);
     void OpenWatcher();
     template <typename Request>
-    int Dump(Request request, uint16_t answer, RowOfMessage rowOf, std::vector<InterfaceRow>& rows);
-    template <typename Request> int SendRequest(Request& request);
-    int Receive(uint16_t answer, RowOfMessage rowOf, std::vector<InterfaceRow>& rows);
+    int Dump(DumpChannel& channel, Request request, uint16_t answer, RowOfMessage rowOf,
+             std::vector<InterfaceRow>& rows);
+    template <typename Request> int SendRequest(int socket, Request& request);
+    int Receive(DumpChannel& channel, uint16_t answer, RowOfMessage rowOf, std::vector<InterfaceRow>& rows);
 
-    int Socket = -1;
+    DumpChannel Links{-1, std::vector<char>(LinkBufferSize)};
+    DumpChannel Stats{-1, std::vector<char>(StatsBufferSize)};
     int Watcher = -1;
     uint32_t Sequence = 0;
-    std::vector<char> Buffer = std::vector<char>(InitialBufferSize);
 };
 
 int NetlinkLinkSource::DumpLinks(std::vector<InterfaceRow>& rows)
@@ -67,7 +78,7 @@ int NetlinkLinkSource::DumpLinks(std::vector<InterfaceRow>& rows)
     request.MaskAttribute.rta_len = RTA_LENGTH(sizeof(request.Mask));
     request.Mask = 0;
     request.Header.nlmsg_type = RTM_GETLINK;
-    return Dump(request, RTM_NEWLINK, LinkMessageRow, rows);
+    return Dump(Links, request, RTM_NEWLINK, LinkMessageRow, rows);
 }
 
 int NetlinkLinkSource::DumpStats(std::vector<InterfaceRow>& rows)
@@ -79,7 +90,7 @@ int NetlinkLinkSource::DumpStats(std::vector<InterfaceRow>& rows)
     request.Stats.family = AF_UNSPEC;
     request.Stats.filter_mask = IFLA_STATS_FILTER_BIT(IFLA_STATS_LINK_64);
     request.Header.nlmsg_type = RTM_GETSTATS;
-    return Dump(request, RTM_NEWSTATS, StatsMessageRow, rows);
+    return Dump(Stats, request, RTM_NEWSTATS, StatsMessageRow, rows);
 }
 
 bool NetlinkLinkSource::LinksChanged()
@@ -125,24 +136,25 @@ void NetlinkLinkSource::OpenWatcher()
 }
 
 template <typename Request>
-int NetlinkLinkSource::Dump(Request request, uint16_t answer, RowOfMessage rowOf, std::vector<InterfaceRow>& rows)
+int NetlinkLinkSource::Dump(DumpChannel& channel, Request request, uint16_t answer, RowOfMessage rowOf,
+                            std::vector<InterfaceRow>& rows)
 {
     // One more attempt after an interrupted dump, a truncated message or a broken socket.
     int result = 0;
     for (int attempt = 0; attempt < 2; ++attempt) {
         rows.clear();
-        if (Socket < 0) {
-            Socket = socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE);
-            if (Socket < 0) {
+        if (channel.Socket < 0) {
+            channel.Socket = socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE);
+            if (channel.Socket < 0) {
                 return TableResult::NotSupported;
             }
         }
-        result = SendRequest(request);
+        result = SendRequest(channel.Socket, request);
         if (result != 0) {
-            Close(Socket);
+            Close(channel.Socket);
             continue;
         }
-        result = Receive(answer, rowOf, rows);
+        result = Receive(channel, answer, rowOf, rows);
         if (result == 0) {
             return result;
         }
@@ -151,7 +163,7 @@ int NetlinkLinkSource::Dump(Request request, uint16_t answer, RowOfMessage rowOf
     return result;
 }
 
-template <typename Request> int NetlinkLinkSource::SendRequest(Request& request)
+template <typename Request> int NetlinkLinkSource::SendRequest(int socket, Request& request)
 {
     request.Header.nlmsg_len = sizeof(request);
     request.Header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
@@ -161,7 +173,7 @@ template <typename Request> int NetlinkLinkSource::SendRequest(Request& request)
     kernel.nl_family = AF_NETLINK;
     ssize_t sent;
     do {
-        sent = sendto(Socket, &request, sizeof(request), 0, reinterpret_cast<sockaddr*>(&kernel), sizeof(kernel));
+        sent = sendto(socket, &request, sizeof(request), 0, reinterpret_cast<sockaddr*>(&kernel), sizeof(kernel));
     } while (sent < 0 && errno == EINTR);
     if (sent < 0) {
         return errno;
@@ -169,12 +181,14 @@ template <typename Request> int NetlinkLinkSource::SendRequest(Request& request)
     return sent == static_cast<ssize_t>(sizeof(request)) ? 0 : EIO;
 }
 
-int NetlinkLinkSource::Receive(uint16_t answer, RowOfMessage rowOf, std::vector<InterfaceRow>& rows)
+int NetlinkLinkSource::Receive(DumpChannel& channel, uint16_t answer, RowOfMessage rowOf,
+                               std::vector<InterfaceRow>& rows)
 {
+    std::vector<char>& buffer = channel.Buffer;
     bool interrupted = false;
     for (;;) {
         sockaddr_nl sender{};
-        iovec vector{Buffer.data(), Buffer.size()};
+        iovec vector{buffer.data(), buffer.size()};
         msghdr header{};
         header.msg_name = &sender;
         header.msg_namelen = sizeof(sender);
@@ -182,25 +196,25 @@ int NetlinkLinkSource::Receive(uint16_t answer, RowOfMessage rowOf, std::vector<
         header.msg_iovlen = 1;
         ssize_t received;
         do {
-            received = recvmsg(Socket, &header, MSG_TRUNC);
+            received = recvmsg(channel.Socket, &header, MSG_TRUNC);
         } while (received < 0 && errno == EINTR);
         if (received < 0) {
             const int error = errno;
-            Close(Socket);
+            Close(channel.Socket);
             return error;
         }
         if (header.msg_flags & MSG_TRUNC) {
             // The rest of this message is lost: drop the socket with the remaining dump and let
             // the next attempt read into a larger buffer.
-            Buffer.resize(std::max(static_cast<size_t>(received), 2 * Buffer.size()));
-            Close(Socket);
+            buffer.resize(std::max(static_cast<size_t>(received), 2 * buffer.size()));
+            Close(channel.Socket);
             return EMSGSIZE;
         }
         if (sender.nl_pid != 0) {
             continue; // not from the kernel
         }
         int length = static_cast<int>(received);
-        const auto* message = reinterpret_cast<const nlmsghdr*>(Buffer.data());
+        const auto* message = reinterpret_cast<const nlmsghdr*>(buffer.data());
         for (; NLMSG_OK(message, length); message = NLMSG_NEXT(message, length)) {
             if (message->nlmsg_seq != Sequence) {
                 continue; // left over from an earlier request
@@ -234,7 +248,7 @@ int NetlinkLinkSource::Receive(uint16_t answer, RowOfMessage rowOf, std::vector<
         }
         if (length > 0) {
             // A malformed tail: we no longer know where the next message starts.
-            Close(Socket);
+            Close(channel.Socket);
             return EPROTO;
         }
     }

@@ -268,6 +268,7 @@ private slots:
     void ReadingChoosesTheDump_data();
     void ReadingChoosesTheDump();
     void StatsDumpOfThisMachine();
+    void DumpsOfManyLinks();
     void LinkChangesSeenAtTheNextReading();
 };
 
@@ -464,6 +465,37 @@ void TestIPHelperLinux::StatsDumpOfThisMachine()
         QVERIFY(stat->OutOctets >= link.OutOctets);
         QVERIFY(stat->Width == CounterWidth::Bits64);
     }
+}
+
+// Forty links are answered in several messages of each dump, more of them in the stats dump's
+// smaller ones: every link is read.
+void TestIPHelperLinux::DumpsOfManyLinks()
+{
+    const PrivateNetwork network;
+    if (!network.Entered())
+        QSKIP("no network namespace of our own can be made here");
+    constexpr int Count = 40;
+    for (int i = 0; i < Count; ++i) {
+        if (!BridgeCommand(SIOCBRADDBR, qPrintable(QStringLiteral("tbmany%1").arg(i))))
+            QSKIP("no bridge can be made in the namespace");
+    }
+
+    const std::unique_ptr<LinkSource> kernel = CreateNetlinkLinkSource();
+    std::vector<InterfaceRow> links;
+    QCOMPARE(kernel->DumpLinks(links), 0);
+    QCOMPARE(links.size(), size_t(Count));
+    std::vector<InterfaceRow> stats;
+    const int result = kernel->DumpStats(stats);
+    if (result == EOPNOTSUPP || result == EINVAL)
+        QSKIP("this kernel has no stats dump");
+    QCOMPARE(result, 0);
+    QSet<uint32_t> statIndexes;
+    for (const InterfaceRow& row : stats)
+        statIndexes.insert(row.Index);
+    // Loopback is in the stats only.
+    QCOMPARE(statIndexes.size(), Count + 1);
+    for (const InterfaceRow& link : links)
+        QVERIFY2(statIndexes.contains(link.Index), qPrintable(link.Description));
 }
 
 void TestIPHelperLinux::LinkChangesSeenAtTheNextReading()

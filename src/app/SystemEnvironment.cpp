@@ -26,16 +26,25 @@
 #include <unistd.h>
 #endif
 
-SystemNotificationArea::SystemNotificationArea(QObject* parent)
-    : NotificationArea(parent), Icon(new QSystemTrayIcon(this))
+SystemNotificationArea::SystemNotificationArea(QObject* parent) : NotificationArea(parent)
 {
-    connect(Icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
-            emit Activated();
-    });
 }
 
 SystemNotificationArea::~SystemNotificationArea() = default;
+
+QSystemTrayIcon& SystemNotificationArea::MadeIcon()
+{
+    if (!Icon) {
+        Icon = new QSystemTrayIcon(Picture, this);
+        Icon->setToolTip(ToolTip);
+        Icon->setContextMenu(Menu);
+        connect(Icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+            if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
+                emit Activated();
+        });
+    }
+    return *Icon;
+}
 
 bool SystemNotificationArea::IsAvailable() const
 {
@@ -44,7 +53,10 @@ bool SystemNotificationArea::IsAvailable() const
 
 void SystemNotificationArea::SetIcon(const QIcon& icon)
 {
-    if (icon.cacheKey() != Icon->icon().cacheKey())
+    if (icon.cacheKey() == Picture.cacheKey())
+        return;
+    Picture = icon;
+    if (Icon)
         Icon->setIcon(icon);
 }
 
@@ -54,22 +66,28 @@ void SystemNotificationArea::SetToolTip(const QString& text)
     if (text == ToolTip)
         return;
     ToolTip = text;
-    Icon->setToolTip(text);
+    if (Icon)
+        Icon->setToolTip(text);
 }
 
 void SystemNotificationArea::SetVisible(bool visible)
 {
-    Icon->setVisible(visible);
+    if (visible)
+        MadeIcon().setVisible(true);
+    else if (Icon)
+        Icon->setVisible(false);
 }
 
 bool SystemNotificationArea::IsVisible() const
 {
-    return Icon->isVisible();
+    return Icon && Icon->isVisible();
 }
 
 void SystemNotificationArea::SetContextMenu(QMenu* menu)
 {
-    Icon->setContextMenu(menu);
+    Menu = menu;
+    if (Icon)
+        Icon->setContextMenu(menu);
 }
 
 SystemEnvironment::SystemEnvironment()

@@ -4,11 +4,17 @@
 #include "ChannelWorker.h"
 #include "Environment.h"
 
+#include <QIcon>
+#include <QMenu>
+#include <QPointer>
+
 #include <memory>
 
 class QSystemTrayIcon;
 
-// The notification area of the desktop, through QSystemTrayIcon.
+// The notification area of the desktop, through QSystemTrayIcon. The icon is made when it is
+// first shown: making it connects to the session bus, which takes milliseconds (a bus started on
+// demand, tens), and a program that starts with its window has no icon to show until it is hidden.
 class SystemNotificationArea : public NotificationArea {
     Q_OBJECT
 public:
@@ -23,8 +29,12 @@ public:
     void SetContextMenu(QMenu* menu) override;
 
 private:
-    QSystemTrayIcon* Icon;
+    QSystemTrayIcon& MadeIcon();
+
+    QSystemTrayIcon* Icon = nullptr;
+    QIcon Picture;
     QString ToolTip;
+    QPointer<QMenu> Menu;
 };
 
 // The folder of the user's files, ending with a separator: "Tallybird/" in the generic data

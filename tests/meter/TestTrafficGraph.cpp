@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FakeEnvironment.h"
+#include "ImageChecks.h"
 #include "MeterArt.h"
 #include "MonitorControl.h"
 #include "Settings.h"
@@ -134,23 +135,6 @@ void AddSteadyBars(QImage& image, int highestRow, const QColor& color)
         AddBar(image, x, highestRow, color);
 }
 
-// The first pixel where two images differ, or an empty text.
-QString FirstDifference(const QImage& actual, const QImage& expected)
-{
-    if (actual.size() != expected.size())
-        return QStringLiteral("size");
-    for (int y = 0; y < actual.height(); ++y) {
-        for (int x = 0; x < actual.width(); ++x) {
-            if (actual.pixel(x, y) != expected.pixel(x, y)) {
-                return QStringLiteral("(%1, %2) is %3 instead of %4")
-                    .arg(x)
-                    .arg(y)
-                    .arg(Pixel(actual, x, y).name(), Pixel(expected, x, y).name());
-            }
-        }
-    }
-    return {};
-}
 
 } // namespace
 

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FigureLabel.h"
+#include "ImageChecks.h"
 
 #include <QPainter>
 #include <QScreen>
@@ -132,13 +133,7 @@ void TestFigureLabel::SamePixelsAsPlainLabel()
 
     const QImage expected = Picture(plain);
     const QImage actual = Picture(figures);
-    QCOMPARE(actual.size(), expected.size());
-    for (int y = 0; y < expected.height(); ++y) {
-        for (int x = 0; x < expected.width(); ++x) {
-            if (actual.pixel(x, y) != expected.pixel(x, y))
-                QFAIL(qPrintable(QStringLiteral("first difference at (%1, %2)").arg(x).arg(y)));
-        }
-    }
+    QCOMPARE(FirstDifference(actual, expected), QString());
 }
 
 void TestFigureLabel::ShownFiguresPaintOnlyWhatChanged_data()
@@ -195,13 +190,7 @@ void TestFigureLabel::ShownFiguresPaintOnlyWhatChanged()
     const QImage shown = OnScreen(window);
     window.repaint();
     const QImage whole = OnScreen(window);
-    QCOMPARE(shown.size(), whole.size());
-    for (int y = 0; y < whole.height(); ++y) {
-        for (int x = 0; x < whole.width(); ++x) {
-            if (shown.pixel(x, y) != whole.pixel(x, y))
-                QFAIL(qPrintable(QStringLiteral("first difference at (%1, %2)").arg(x).arg(y)));
-        }
-    }
+    QCOMPARE(FirstDifference(shown, whole), QString());
 }
 
 QTEST_MAIN(TestFigureLabel)

@@ -2,6 +2,9 @@
 #include "Main.h"
 #include "DialogSkin.h"
 #include "Globals.h"
+#ifdef Q_OS_LINUX
+#include "LocalZoneFileLinux.h"
+#endif
 #include "LogFile.h"
 #include "ProgramIcon.h"
 #include "SafeWrite.h"
@@ -23,6 +26,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <thread>
 
 #ifdef Q_OS_LINUX
@@ -35,6 +39,11 @@
 #endif
 
 namespace {
+
+#ifdef Q_OS_LINUX
+// The system's time zone, where glibc looks when TZ is unset.
+constexpr char SystemZoneFile[] = "/etc/localtime";
+#endif
 
 // Reports an exception that escaped an event handler instead of ending the program.
 class TallybirdApplication : public QApplication {
@@ -228,6 +237,10 @@ int RefuseToStart(const QString& text)
 
 int main(int argc, char* argv[])
 {
+#ifdef Q_OS_LINUX
+    // Before any thread starts: the environment is not guarded against readers on other threads.
+    const bool zoneFileNamed = LocalZoneFile::NameInEnvironment(SystemZoneFile);
+#endif
 #ifdef Q_OS_UNIX
     CatchTerminationSignals();
     // A write past a file-size limit then fails with "File too large", which the program reports,
@@ -258,6 +271,11 @@ int main(int argc, char* argv[])
 
     TallybirdApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
+#ifdef Q_OS_LINUX
+    std::optional<LocalZoneFile> systemZone;
+    if (zoneFileNamed)
+        systemZone.emplace(QString::fromLatin1(SystemZoneFile));
+#endif
     QGuiApplication::setDesktopFileName(DesktopId);
 
     SystemEnvironment environment;

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 #include <memory>
@@ -84,6 +85,8 @@ private slots:
     void UpdateCheckOnlyWhenOnline();
     void UpdateCheckFollowsTheChosenFrequency_data();
     void UpdateCheckFollowsTheChosenFrequency();
+    void SessionLogLoadedAtStartUp_data();
+    void SessionLogLoadedAtStartUp();
 };
 
 void TestMeterModel::AnimationGatesTheTick()
@@ -287,6 +290,73 @@ void TestMeterModel::UpdateCheckFollowsTheChosenFrequency()
     QCOMPARE(model->Settings().NextChkUpdate, today.addDays(nextAfterInDays));
     // A check held back leaves the user's own request standing.
     QCOMPARE(model->Updates().Manual(), dueAt.isEmpty());
+}
+
+enum class LogOnDisk { Records, Folder, Oversized };
+
+void TestMeterModel::SessionLogLoadedAtStartUp_data()
+{
+    QTest::addColumn<LogOnDisk>("onDisk");
+    QTest::addColumn<int>("records");
+    // A part of each problem's text, in their order.
+    QTest::addColumn<QStringList>("problems");
+
+    QTest::newRow("three sessions") << LogOnDisk::Records << 3 + 1 << QStringList{};
+    QTest::newRow("a folder in its place") << LogOnDisk::Folder << 1
+                                           << QStringList{"The session log could not be read",
+                                                          "The session could not be written to the log"};
+    QTest::newRow("larger than any log") << LogOnDisk::Oversized << 1
+                                         << QStringList{"is larger than any real log can be"};
+}
+
+// Start-up takes the log's records and starts a session after them; a log that cannot be read
+// is told among the start-up problems, and one too large to be a log is kept aside.
+void TestMeterModel::SessionLogLoadedAtStartUp()
+{
+    QFETCH(LogOnDisk, onDisk);
+    QFETCH(int, records);
+    QFETCH(QStringList, problems);
+
+    FakeEnvironment env;
+    RecordingView view;
+    QVERIFY(QDir().mkpath(env.DataFolder()));
+    const QString logPath = env.DataFolder() + RecordList::FileName;
+    switch (onDisk) {
+    case LogOnDisk::Records: {
+        QByteArray log;
+        for (qint32 id = 1; id <= 3; ++id) {
+            TAccessLog record;
+            record.SetId(id);
+            log += QByteArray(reinterpret_cast<const char*>(&record), TAccessLog::Size);
+        }
+        QFile file(logPath);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(log) == log.size());
+        break;
+    }
+    case LogOnDisk::Folder:
+        QVERIFY(QDir().mkpath(logPath));
+        break;
+    case LogOnDisk::Oversized: {
+        QFile file(logPath);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(RecordList::MaxFileSize + 1));
+        break;
+    }
+    }
+
+    MeterModel model(env, view);
+    model.Open();
+    model.StartupInit();
+    QCOMPARE(model.Records().RecordCount(), records);
+    const QStringList met = model.TakeStartupProblems();
+    QCOMPARE(met.size(), problems.size());
+    for (int i = 0; i < problems.size(); ++i)
+        QVERIFY2(met[i].contains(problems[i]), qPrintable(met[i]));
+    if (onDisk == LogOnDisk::Records)
+        QCOMPARE(model.Records().RecordAt(2)->Id(), 3);
+    if (onDisk == LogOnDisk::Oversized) {
+        QCOMPARE(QFileInfo(logPath + QStringLiteral(".bad")).size(), RecordList::MaxFileSize + 1);
+        QCOMPARE(QFileInfo(logPath).size(), qint64(TAccessLog::Size));
+    }
 }
 
 QTEST_MAIN(TestMeterModel)

@@ -14,6 +14,9 @@
 
 namespace {
 
+// Records read at a time at loading: 64 KB, within the processor's second-level cache.
+constexpr qint64 ReadChunkRecords = 630;
+
 constexpr int IdOffset = 0;
 constexpr int StartTimeOffset = 8;
 constexpr int EndTimeOffset = 16;
@@ -244,20 +247,26 @@ QString RecordList::Load(bool moveAsideOversized)
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         throw Error(file);
 
-    // Straight into the list, in one read where the system allows; a partial record at the end
-    // is left out.
+    // Read through a small buffer and appended from it: a long log's block, new to the process,
+    // is then written once, where reading straight into it needed blank records made first. The
+    // buffer stays in the cache. A partial record at the end is left out.
     const qint64 wholeRecords = size / TAccessLog::Size;
     Records.reserve(size_t(wholeRecords) + 1);
     PrepareLargeBlock(Records.data(), Records.capacity() * sizeof(TAccessLog));
-    // Copies of one blank record, where resize would clear each record on its own.
-    Records.assign(size_t(wholeRecords), TAccessLog());
-    char* const storage = reinterpret_cast<char*>(Records.data());
-    const qint64 wanted = wholeRecords * TAccessLog::Size;
-    qint64 filled = 0;
+    std::vector<TAccessLog> chunk(std::min<qint64>(wholeRecords, ReadChunkRecords));
+    char* const chunkBytes = reinterpret_cast<char*>(chunk.data());
+    const qint64 chunkSize = qint64(chunk.size()) * TAccessLog::Size;
+    qint64 left = wholeRecords * TAccessLog::Size;
+    qint64 held = 0;
     qint64 read = 0;
-    while (filled < wanted && (read = file.read(storage + filled, wanted - filled)) > 0)
-        filled += read;
-    Records.resize(size_t(filled / TAccessLog::Size));
+    while (left > 0 && (read = file.read(chunkBytes + held, std::min(chunkSize - held, left))) > 0) {
+        left -= read;
+        held += read;
+        const qint64 whole = held / TAccessLog::Size;
+        Records.insert(Records.end(), chunk.data(), chunk.data() + whole);
+        held -= whole * TAccessLog::Size;
+        std::memmove(chunkBytes, chunkBytes + whole * TAccessLog::Size, size_t(held));
+    }
     WrittenCount = RecordCount();
     NextRecordId += WrittenCount;
     if (read < 0)

@@ -38,7 +38,9 @@ size_t HeapInUse()
 } // namespace
 
 // Start-up load of a long history: 100,000 sessions, 10.4 MB, from a temporary folder, into a
-// fresh list as at start-up. "heap_per_record" is what the loaded list holds on the heap.
+// fresh list as at start-up. "heap_per_record" is what the loaded list holds on the heap. At
+// start-up the list's block is memory the process has not touched yet: the freed heap goes back
+// to the system before each load, which the allocator would otherwise hand the last load's block.
 static void BM_LoadLog(benchmark::State& state)
 {
     QTemporaryDir folder;
@@ -49,6 +51,9 @@ static void BM_LoadLog(benchmark::State& state)
     }
     double heapPerRecord = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        malloc_trim(0);
+        state.ResumeTiming();
         const size_t before = HeapInUse();
         RecordList list(folder.path() + u'/');
         list.LoadLog();

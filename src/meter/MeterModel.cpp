@@ -85,6 +85,7 @@ void MeterModel::StartupInit()
     LastTick = TickDeltas();
     lstAvailAdapters.clear();
     SyncAdapterNames(lstAvailAdapters, Sampler);
+    AdapterNamesRevision = Sampler.RecordsRevision();
     StartupStep(QStringLiteral("The session log could not be read"), [this] {
         if (const QString aside = Log.LoadLog(); !aside.isEmpty())
             StartupProblems << QStringLiteral("The session log %1 is larger than any real log can be. It was kept as "
@@ -156,7 +157,10 @@ void MeterModel::Tick()
             UpdateChecks.ClearManual();
         }
         Sampler.UpdateInterfaces(Env.Interfaces());
-        SyncAdapterNames(lstAvailAdapters, Sampler);
+        if (Sampler.RecordsRevision() != AdapterNamesRevision) {
+            SyncAdapterNames(lstAvailAdapters, Sampler);
+            AdapterNamesRevision = Sampler.RecordsRevision();
+        }
         LastTick = SelectTickDeltas(Sampler, Prefs.MonitorAll, Prefs.MonitorAdapter);
         Statistics.AddTick(LastTick);
         TransferCount.Step(LastTick);

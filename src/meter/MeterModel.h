@@ -185,6 +185,8 @@ private:
     Ticker TickerStrip;
     TransferCounter TransferCount;
     QStringList lstAvailAdapters;
+    // The monitor's records revision lstAvailAdapters was last brought up to.
+    quint64 AdapterNamesRevision = 0;
     RecordList Log;
     SessionRecorder Recorder;
     TransferQuota Allowance;

@@ -36,6 +36,7 @@ TAdapterMon& TMonControl::AddRecord(uint32_t ifIndex)
 
 void TMonControl::IndexRecords()
 {
+    ++Revision;
     PositionOfIndex.clear();
     LastPositionOfDescription.clear();
     for (int i = 0; i < Count(); ++i) {

@@ -26,6 +26,9 @@ public:
     const TAdapterMon& Items(int i) const { return *Records[i]; }
     // The last record whose description is exactly description (letter case included), or none.
     const TAdapterMon* LastWithDescription(const QString& description) const;
+    // Goes up whenever a record is added, renamed or released; a reading that only counts leaves
+    // it, so what depends on the records' descriptions is worked out again only when it moves.
+    quint64 RecordsRevision() const { return Revision; }
 
 private:
     TAdapterMon* FindRecord(uint32_t ifIndex);
@@ -38,6 +41,7 @@ private:
     // Lookups into Records, so a tick costs the same per interface however many there are.
     QHash<uint32_t, int> PositionOfIndex;
     QHash<QString, int> LastPositionOfDescription;
+    quint64 Revision = 0;
 };
 
 // The bytes received and sent in this tick by the monitored interfaces, never negative.

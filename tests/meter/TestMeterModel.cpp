@@ -87,6 +87,7 @@ private slots:
     void UpdateCheckFollowsTheChosenFrequency();
     void SessionLogLoadedAtStartUp_data();
     void SessionLogLoadedAtStartUp();
+    void AdapterNamesFollowTheTable();
 };
 
 void TestMeterModel::AnimationGatesTheTick()
@@ -357,6 +358,38 @@ void TestMeterModel::SessionLogLoadedAtStartUp()
         QCOMPARE(QFileInfo(logPath + QStringLiteral(".bad")).size(), RecordList::MaxFileSize + 1);
         QCOMPARE(QFileInfo(logPath).size(), qint64(TAccessLog::Size));
     }
+}
+
+// The names offered for monitoring are worked out again only when an interface comes, is
+// renamed or is released; between those ticks they stay as they were.
+void TestMeterModel::AdapterNamesFollowTheTable()
+{
+    FakeEnvironment env;
+    RecordingView view;
+    auto named = [](uint32_t index, uint64_t in, const char* name) {
+        return InterfaceRow{index, in, 0, QString::fromLatin1(name)};
+    };
+    env.Table.Script({Reading({named(2, 1000, "eth0")}), Reading({named(2, 1100, "eth0")}),
+                      Reading({named(2, 1200, "eth0"), named(3, 500, "wlan0")}),
+                      Reading({named(2, 1300, "Ethernet"), named(3, 600, "wlan0")}),
+                      Reading({named(2, 1400, "Ethernet")})});
+    const auto model = Started(env, view);
+    QCOMPARE(model->AvailableAdapters(), QStringList());
+
+    model->Tick();
+    QCOMPARE(model->AvailableAdapters(), QStringList({"eth0"}));
+    model->Tick();
+    QCOMPARE(model->AvailableAdapters(), QStringList({"eth0"}));
+    model->Tick();
+    QCOMPARE(model->AvailableAdapters(), QStringList({"eth0", "wlan0"}));
+    model->Tick();
+    QCOMPARE(model->AvailableAdapters(), QStringList({"wlan0", "Ethernet"}));
+    // Gone, wlan0 keeps its name on offer until its record is released.
+    for (int tick = 1; tick < TMonControl::ReleaseAfterMissing; ++tick)
+        model->Tick();
+    QCOMPARE(model->AvailableAdapters(), QStringList({"wlan0", "Ethernet"}));
+    model->Tick();
+    QCOMPARE(model->AvailableAdapters(), QStringList({"Ethernet"}));
 }
 
 QTEST_MAIN(TestMeterModel)

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "LocalZoneFileLinux.h"
+#include "TestFiles.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -26,12 +27,6 @@ QByteArray FixedZone(int offsetSeconds, const QByteArray& abbreviation)
     zone += bigEndian(offsetSeconds) + QByteArray(1, '\0') + QByteArray(1, '\0');
     zone += abbreviation + '\0';
     return zone;
-}
-
-bool WriteFile(const QString& path, const QByteArray& contents)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(contents) == contents.size();
 }
 
 int LocalOffset()
@@ -94,8 +89,8 @@ void TestLocalZoneFile::NewZoneFollowed()
     QVERIFY(folder.isValid());
     const QDir dir(folder.path());
     const QString zoneFile = dir.filePath(QStringLiteral("localtime"));
-    QVERIFY(WriteFile(dir.filePath(QStringLiteral("nine")), FixedZone(Nine, "NIN")));
-    QVERIFY(WriteFile(dir.filePath(QStringLiteral("minus3")), FixedZone(MinusThree, "MTH")));
+    WriteFile(dir.filePath(QStringLiteral("nine")), FixedZone(Nine, "NIN"));
+    WriteFile(dir.filePath(QStringLiteral("minus3")), FixedZone(MinusThree, "MTH"));
     if (change == Change::LinkReplaced)
         QVERIFY(QFile::link(dir.filePath(QStringLiteral("nine")), zoneFile));
     else if (change != Change::Created)
@@ -114,7 +109,7 @@ void TestLocalZoneFile::NewZoneFollowed()
     QCOMPARE(LocalOffset(), change == Change::Created ? 0 : Nine);
 
     // A file beside it that changes is no new zone.
-    QVERIFY(WriteFile(dir.filePath(QStringLiteral("unrelated")), "x"));
+    WriteFile(dir.filePath(QStringLiteral("unrelated")), "x");
 
     const QString staged = dir.filePath(QStringLiteral("staged"));
     switch (change) {
@@ -128,7 +123,7 @@ void TestLocalZoneFile::NewZoneFollowed()
         QCOMPARE(::rename(QFile::encodeName(staged).constData(), QFile::encodeName(zoneFile).constData()), 0);
         break;
     case Change::WrittenOver:
-        QVERIFY(WriteFile(zoneFile, FixedZone(MinusThree, "MTH")));
+        WriteFile(zoneFile, FixedZone(MinusThree, "MTH"));
         break;
     }
     QVERIFY(reread.wait(5000));

@@ -330,8 +330,7 @@ void TestMeterModel::SessionLogLoadedAtStartUp()
             record.SetId(id);
             log += QByteArray(reinterpret_cast<const char*>(&record), TAccessLog::Size);
         }
-        QFile file(logPath);
-        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(log) == log.size());
+        WriteFile(logPath, log);
         break;
     }
     case LogOnDisk::Folder:

@@ -24,8 +24,10 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <thread>
 
@@ -162,6 +164,18 @@ void CatchTerminationSignals()
     sigaction(SIGINT, &action, nullptr);
 }
 
+// Until the window takes them over, the signals are read only while a start-up message box
+// waits (no other event loop runs before the window's), and nothing is held yet that the exit
+// path would save: a termination request then ends the program at once.
+std::unique_ptr<QSocketNotifier> EndOnTerminationSignals()
+{
+    if (SignalPipe[0] < 0)
+        return nullptr;
+    auto notifier = std::make_unique<QSocketNotifier>(SignalPipe[0], QSocketNotifier::Read);
+    QObject::connect(notifier.get(), &QSocketNotifier::activated, [] { std::_Exit(0); });
+    return notifier;
+}
+
 void RouteTerminationSignals(TfmMain& window)
 {
     if (SignalPipe[0] < 0)
@@ -277,6 +291,9 @@ int main(int argc, char* argv[])
         systemZone.emplace(QString::fromLatin1(SystemZoneFile));
 #endif
     QGuiApplication::setDesktopFileName(DesktopId);
+#ifdef Q_OS_UNIX
+    std::unique_ptr<QSocketNotifier> startupTermination = EndOnTerminationSignals();
+#endif
 
     SystemEnvironment environment;
     if (QString error; !CreateFolder(environment.DataFolder(), &error))
@@ -314,6 +331,7 @@ int main(int argc, char* argv[])
                      [] { QGuiApplication::setWindowIcon(ProgramIcon()); }, Qt::SingleShotConnection);
 
 #ifdef Q_OS_UNIX
+    startupTermination.reset();
     RouteTerminationSignals(window);
 #endif
     // The end of the desktop session saves what Exit would save.

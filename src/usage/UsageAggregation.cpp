@@ -29,8 +29,10 @@ void Add(PeriodSums& sums, const TAccessLog& record)
 {
     sums.Received = SaturatingAdd(sums.Received, record.BytesReceived());
     sums.Sent = SaturatingAdd(sums.Sent, record.BytesSent());
+    // A record that ends before it starts (an older log, written across a clock step) adds
+    // nothing rather than taking time away from the others.
     if (record.EndTime() > 0)
-        sums.DurationDays += record.EndTime() - record.StartTime();
+        sums.DurationDays += std::max(record.EndTime() - record.StartTime(), 0.0);
 }
 
 void Add(ChartEntry& entry, qint64 received, qint64 sent)

@@ -166,7 +166,8 @@ void TestUsageAggregation::RecordPeriods()
     QFETCH(QString, periods);
 
     Log log({{start, end, 5000, 300}});
-    const PeriodSums counted{5000, 300, end > 0 ? end - start : 0};
+    // A record that ends before it starts (an old log, a clock step) adds no time.
+    const PeriodSums counted{5000, 300, end > start ? end - start : 0};
     const QString letters = QStringLiteral("TWMY");
     for (const Period period : Periods) {
         const bool counts = periods.contains(letters.at(int(period)));

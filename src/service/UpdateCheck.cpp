@@ -65,7 +65,9 @@ bool TakeAutomaticCheck(int chkUpdate, QDate& nextCheck, const QDate& today)
     const UpdateFrequency frequency = UpdateFrequencyOf(chkUpdate);
     if (frequency == UpdateFrequency::Never)
         return false;
-    if (nextCheck.isValid() && today < nextCheck)
+    // A date further ahead than one period was saved while the clock was wrong; kept, it would
+    // stop the checks until that date.
+    if (nextCheck.isValid() && today < nextCheck && nextCheck <= MovedOn(frequency, today))
         return false;
     nextCheck = MovedOn(frequency, today);
     return true;

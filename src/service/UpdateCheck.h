@@ -54,7 +54,8 @@ inline const QStringList UpdateFrequencyNames{QStringLiteral("Daily"), QStringLi
 UpdateFrequency UpdateFrequencyOf(int chkUpdate);
 
 // Whether the automatic check may run today; when it may, the next one is moved on from today by
-// a day, a week or a month. An unreadable date does not hold the check back.
+// a day, a week or a month. An unreadable date does not hold the check back, nor one more than a
+// period ahead of today.
 bool TakeAutomaticCheck(int chkUpdate, QDate& nextCheck, const QDate& today);
 
 // The next check after the choice changed to chkUpdate: a shorter period than before is not

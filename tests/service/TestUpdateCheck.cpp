@@ -94,7 +94,14 @@ void TestUpdateCheck::AutomaticCheckFollowsTheFrequency_data()
     QTest::newRow("monthly, end of January") << 2 << today.addDays(-1) << true << QDate(2027, 2, 28);
     QTest::newRow("never, overdue") << 3 << QDate(2026, 6, 1) << false << QDate(2026, 6, 1);
     QTest::newRow("weekly, tomorrow") << 1 << today.addDays(1) << false << today.addDays(1);
-    QTest::newRow("daily, a year ahead") << 0 << today.addYears(1) << false << today.addYears(1);
+    // A date saved while the clock ran years ahead must not stop the checks until then.
+    QTest::newRow("daily, a day ahead") << 0 << today.addDays(1) << false << today.addDays(1);
+    QTest::newRow("daily, two days ahead") << 0 << today.addDays(2) << true << QDate(2027, 2, 1);
+    QTest::newRow("weekly, a week ahead") << 1 << today.addDays(7) << false << today.addDays(7);
+    QTest::newRow("weekly, eight days ahead") << 1 << today.addDays(8) << true << QDate(2027, 2, 7);
+    QTest::newRow("monthly, a month ahead") << 2 << QDate(2027, 2, 28) << false << QDate(2027, 2, 28);
+    QTest::newRow("monthly, in 2099") << 2 << QDate(2099, 1, 2) << true << QDate(2027, 2, 28);
+    QTest::newRow("never, in 2099") << 3 << QDate(2099, 1, 2) << false << QDate(2099, 1, 2);
     QTest::newRow("unreadable date") << 2 << QDate() << true << QDate(2027, 2, 28);
     QTest::newRow("the zero date") << 0 << QDate(1899, 12, 30) << true << QDate(2027, 2, 1);
     QTest::newRow("unknown frequency is weekly") << 7 << today << true << QDate(2027, 2, 7);

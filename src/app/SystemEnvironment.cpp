@@ -18,6 +18,8 @@
 #include <QStandardPaths>
 #include <QSystemTrayIcon>
 
+#include <chrono>
+
 #ifdef Q_OS_UNIX
 #include <arpa/inet.h>
 #include <ifaddrs.h>
@@ -100,6 +102,13 @@ SystemEnvironment::~SystemEnvironment() = default;
 QDateTime SystemEnvironment::Now() const
 {
     return QDateTime::currentDateTime();
+}
+
+qint64 SystemEnvironment::MonotonicMsecs() const
+{
+    // CLOCK_MONOTONIC on Linux, which a suspend stops.
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 InterfaceTable& SystemEnvironment::Interfaces()

@@ -48,6 +48,7 @@ public:
     ~SystemEnvironment() override;
 
     QDateTime Now() const override;
+    qint64 MonotonicMsecs() const override;
     InterfaceTable& Interfaces() override;
     QString DataFolder() const override;
     QString AutostartFolder() const override;

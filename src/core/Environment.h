@@ -40,7 +40,11 @@ class Environment {
 public:
     virtual ~Environment() = default;
 
+    // The local wall-clock time. It can step: NTP, a date set by hand, a resume from suspend.
     virtual QDateTime Now() const = 0;
+    // Milliseconds on a clock that never steps and stands still while the machine is suspended,
+    // so differences of it are the time the program really ran.
+    virtual qint64 MonotonicMsecs() const = 0;
     virtual InterfaceTable& Interfaces() = 0;
     // The folder of the program's data files, with a trailing separator.
     virtual QString DataFolder() const = 0;

@@ -94,7 +94,7 @@ void MeterModel::StartupInit()
     });
     if (!Recorder.Logging())
         StartupStep(QStringLiteral("The session could not be written to the log"),
-                    [this] { Recorder.StartSession(Env.Now()); });
+                    [this] { Recorder.StartSession(ReadClocks()); });
     StartupStep(QStringLiteral("The quota could not be read"), [this] {
         Allowance.LoadQuotaFile(QuotaFilePath());
         RefreshQuota();
@@ -156,7 +156,8 @@ void MeterModel::Tick()
             CheckForUpdate();
             UpdateChecks.ClearManual();
         }
-        Sampler.UpdateInterfaces(Env.Interfaces());
+        const qint64 monotonic = Env.MonotonicMsecs();
+        Sampler.UpdateInterfaces(Env.Interfaces(), monotonic);
         if (Sampler.RecordsRevision() != AdapterNamesRevision) {
             SyncAdapterNames(lstAvailAdapters, Sampler);
             AdapterNamesRevision = Sampler.RecordsRevision();
@@ -172,13 +173,14 @@ void MeterModel::Tick()
         if (SmallShown)
             GraphFigures.RedrawSmall(SmallRx, SmallTx);
         View.ShowGraph();
-        RxLimit.Show(UpperLimitPercent(LastTick.Rx, GraphFigures.UpperLimitRx), Prefs.RxColorIndex);
-        TxLimit.Show(UpperLimitPercent(LastTick.Tx, GraphFigures.UpperLimitTx), Prefs.TxColorIndex);
+        const TickDeltas rates = LastTick.PerSecond();
+        RxLimit.Show(UpperLimitPercent(rates.Rx, GraphFigures.UpperLimitRx), Prefs.RxColorIndex);
+        TxLimit.Show(UpperLimitPercent(rates.Tx, GraphFigures.UpperLimitTx), Prefs.TxColorIndex);
         View.ShowRates();
         const TickDuties due = Ticks.Advance();
         const bool averages = Prefs.ShowAvg == 1;
-        const qint64 trayRx = averages ? GraphFigures.AverageRx : LastTick.Rx;
-        const qint64 trayTx = averages ? GraphFigures.AverageTx : LastTick.Tx;
+        const qint64 trayRx = averages ? GraphFigures.AverageRx : rates.Rx;
+        const qint64 trayTx = averages ? GraphFigures.AverageTx : rates.Tx;
         if (due.TrayIcon)
             View.ShowTrayImage(TrayImageFor(trayRx, trayTx));
         if (due.TickerSlot)
@@ -189,7 +191,8 @@ void MeterModel::Tick()
         const QDateTime now = Env.Now();
         View.ShowTime(now.time());
         if (Recorder.Logging()) {
-            const SessionTick session = Recorder.Tick(now, LocalAddress, PublicAddress, due.PeriodicWrite);
+            const SessionTick session =
+                Recorder.Tick({now, monotonic}, LocalAddress, PublicAddress, due.PeriodicWrite);
             NoteWrite(QStringLiteral("Session log not saved"), Log.FilePath(), session.LogWritten, session.LogError);
             if (due.PeriodicWrite) {
                 QString error;
@@ -280,7 +283,7 @@ QStringList MeterModel::Finish()
     // The session record first: it is what a user would miss most if the program were killed
     // while the other files are written.
     if (Recorder.Logging())
-        step([this](QString* error) { return Recorder.StopSession(Env.Now(), error); });
+        step([this](QString* error) { return Recorder.StopSession(ReadClocks(), error); });
     step([this](QString* error) { return Allowance.SaveQuotaFile(QuotaFilePath(), error); });
     step([this](QString* error) { return Store.SaveSettings(Prefs, error); });
     return failures;
@@ -293,7 +296,7 @@ bool MeterModel::SaveSettings(QString* error)
 
 void MeterModel::ResetTimer()
 {
-    Recorder.ResetTimer(Env.Now());
+    Recorder.ResetTimer(ReadClocks());
     PostTickerMessage(QStringLiteral("Session Timer Reset"));
 }
 
@@ -309,14 +312,19 @@ void MeterModel::SwitchCounterDirection()
 
 void MeterModel::DeleteRecord(int row)
 {
-    Recorder.DeleteRecord(row, Env.Now());
+    Recorder.DeleteRecord(row, ReadClocks());
     WriteFailures.Succeeded(Log.FilePath());
 }
 
 void MeterModel::ClearLog()
 {
-    Recorder.Clear(Env.Now());
+    Recorder.Clear(ReadClocks());
     WriteFailures.Succeeded(Log.FilePath());
+}
+
+ClockReading MeterModel::ReadClocks() const
+{
+    return {Env.Now(), Env.MonotonicMsecs()};
 }
 
 QString MeterModel::QuotaFilePath() const

@@ -132,7 +132,10 @@ public:
     const SessionRecorder& Sessions() const { return Recorder; }
     TransferQuota& Quota() { return Allowance; }
     const TransferQuota& Quota() const { return Allowance; }
+    // The bytes of the tick, and the seconds they cover.
     TickDeltas CurrentTick() const { return LastTick; }
+    // The tick's rates, in bytes per second.
+    TickDeltas CurrentRates() const { return LastTick.PerSecond(); }
     bool Online() const { return Channel.Online(); }
     CommandChannel& ServiceChannel() { return Channel; }
     const CommandChannel& ServiceChannel() const { return Channel; }
@@ -168,6 +171,7 @@ private:
     // Tells a failed write of the tick once in the ticker, until the file is written again.
     void NoteWrite(const QString& headline, const QString& path, bool written, const QString& error);
     QString QuotaFilePath() const;
+    ClockReading ReadClocks() const;
     void StartChannel();
     QString LookUpLocalAddress();
     void HandlePublicAddressReply(const QString& reply);

@@ -10,11 +10,25 @@ class RateStatistics {
 public:
     // Adds the tick's deltas to the session totals.
     void AddTick(const TickDeltas& tick);
-    void ResetTotalRx() { SessionRx = 0; }
-    void ResetTotalTx() { SessionTx = 0; }
+    void ResetTotalRx() { SessionRx = RecordBaseRx = 0; }
+    void ResetTotalTx() { SessionTx = RecordBaseTx = 0; }
+    // The session's record is closed where the wall clock stepped and a new one opened, while the
+    // totals shown run on: the new record counts from the totals of that moment.
+    void StartRecordHere()
+    {
+        RecordBaseRx = SessionRx;
+        RecordBaseTx = SessionTx;
+    }
+    // The bytes of the session's current record.
+    qint64 RecordRx() const { return SessionRx - RecordBaseRx; }
+    qint64 RecordTx() const { return SessionTx - RecordBaseTx; }
 
     qint64 SessionRx = 0;
     qint64 SessionTx = 0;
+
+private:
+    qint64 RecordBaseRx = 0;
+    qint64 RecordBaseTx = 0;
 };
 
 // The current rate as the rate labels show it: one decimal, in the unit of "Units".

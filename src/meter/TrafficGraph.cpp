@@ -39,7 +39,8 @@ int BarTop(int height, qint64 percent)
 
 } // namespace
 
-// The records that count: every one with MonitorAll = 1, else the monitored one, if any.
+// The records that count: with MonitorAll = 1 every one "All Connections (Adapters)" counts, else
+// the monitored one, if any.
 class TrafficGraph::Selection {
 public:
     Selection(const TMonControl& monitor, const SettingsRecord& settings)
@@ -53,8 +54,10 @@ public:
     template <typename Visit> void ForEach(Visit visit) const
     {
         if (All) {
-            for (int i = 0; i < Monitor.Count(); ++i)
-                visit(Monitor.Items(i));
+            for (int i = 0; i < Monitor.Count(); ++i) {
+                if (Monitor.Items(i).Counted)
+                    visit(Monitor.Items(i));
+            }
         } else if (Single) {
             visit(*Single);
         }

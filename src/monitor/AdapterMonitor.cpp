@@ -37,15 +37,16 @@ void TAdapterMon::Store(History& history, int64_t delta)
     history.Quiet = clamped == 0 ? std::min(history.Quiet + 1, HistorySize) : 0;
 }
 
-void TAdapterMon::RecordNewest(int64_t rx, int64_t tx)
+void TAdapterMon::RecordNewest(int64_t rx, int64_t tx, int seconds)
 {
     NewestRxDelta = rx;
     NewestTxDelta = tx;
-    Store(RxHistory, rx);
-    Store(TxHistory, tx);
+    // Nearly every reading covers one second: no division for it.
+    Store(RxHistory, seconds == 1 ? rx : rx / seconds);
+    Store(TxHistory, seconds == 1 ? tx : tx / seconds);
 }
 
-void TAdapterMon::RecordCounters(uint64_t inOctets, uint64_t outOctets, CounterWidth width)
+void TAdapterMon::RecordCounters(uint64_t inOctets, uint64_t outOctets, CounterWidth width, int seconds)
 {
     Advance();
     if (HasLastReading) {
@@ -53,9 +54,10 @@ void TAdapterMon::RecordCounters(uint64_t inOctets, uint64_t outOctets, CounterW
         const CounterWidth common = width == CounterWidth::Bits32 || LastWidth == CounterWidth::Bits32
                                         ? CounterWidth::Bits32
                                         : CounterWidth::Bits64;
-        RecordNewest(Delta(LastInOctets, inOctets, common), Delta(LastOutOctets, outOctets, common));
+        RecordNewest(Delta(LastInOctets, inOctets, common), Delta(LastOutOctets, outOctets, common),
+                     std::max(seconds, 1));
     } else {
-        RecordNewest(0, 0);
+        RecordNewest(0, 0, 1);
     }
     LastInOctets = inOctets;
     LastOutOctets = outOctets;
@@ -67,7 +69,7 @@ void TAdapterMon::RecordCounters(uint64_t inOctets, uint64_t outOctets, CounterW
 void TAdapterMon::RecordMissing()
 {
     Advance();
-    RecordNewest(0, 0);
+    RecordNewest(0, 0, 1);
     HasLastReading = false;
     ++Missing;
 }
@@ -75,7 +77,7 @@ void TAdapterMon::RecordMissing()
 void TAdapterMon::RecordUnreadable()
 {
     Advance();
-    RecordNewest(0, 0);
+    RecordNewest(0, 0, 1);
 }
 
 std::array<std::span<const int32_t>, 2> TAdapterMon::Runs(const History& history, int from, int to) const

@@ -13,24 +13,27 @@
 // Index n of a history is the delta of n readings ago for every record alike, so the graph
 // can line records up column by column. The histories are rings: a reading writes one slot and
 // moves no older one, so a record costs the same per tick however long its history.
+// A reading normally covers one second; one that covers more (after a stall) keeps all its bytes
+// in the newest deltas, for the totals, and its bytes per second in the histories, for the rates.
 class TAdapterMon {
 public:
     static constexpr int HistorySize = 1601;
     static constexpr int MaxSamples = 1600;
 
-    // A reading of the interface's counters, as wide as the system keeps them.
-    void RecordCounters(uint64_t inOctets, uint64_t outOctets, CounterWidth width);
+    // A reading of the interface's counters, as wide as the system keeps them, `seconds` after the
+    // reading before.
+    void RecordCounters(uint64_t inOctets, uint64_t outOctets, CounterWidth width, int seconds = 1);
     // The interface was absent from a reading: a zero delta, and its return counts as a first reading.
     void RecordMissing();
     // The table could not be read: a zero delta, but the last counters are kept so the next
     // good reading carries the traffic of both seconds.
     void RecordUnreadable();
 
-    // The newest deltas in full, for the totals; the histories hold them clamped to 32 bits.
+    // The newest deltas in full, for the totals; the histories hold them per second, clamped to 32 bits.
     int64_t NewestRx() const { return NewestRxDelta; }
     int64_t NewestTx() const { return NewestTxDelta; }
 
-    // The delta of n readings ago, clamped to the signed 32-bit range.
+    // The delta of n readings ago per second, clamped to the signed 32-bit range.
     int32_t RxAt(int n) const { return RxHistory.Deltas[Slot(n)]; }
     int32_t TxAt(int n) const { return TxHistory.Deltas[Slot(n)]; }
     int32_t AverageRxOver(int window) const { return AverageOver(RxHistory, window); }
@@ -45,6 +48,8 @@ public:
     uint32_t IfIndex = 0;
     QString Description;
     bool Present = false;
+    // "All Connections (Adapters)" counts the interface, as its latest reading said.
+    bool Counted = true;
 
 private:
     struct History {
@@ -61,7 +66,7 @@ private:
     std::array<std::span<const int32_t>, 2> Runs(const History& history, int from, int to) const;
     void Advance();
     void Store(History& history, int64_t delta);
-    void RecordNewest(int64_t rx, int64_t tx);
+    void RecordNewest(int64_t rx, int64_t tx, int seconds);
     int32_t AverageOver(const History& history, int window) const;
     int32_t MaxOver(const History& history, int window) const;
 

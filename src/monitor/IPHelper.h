@@ -19,6 +19,17 @@ struct InterfaceRow {
     QString Description;    // as the system gives it; the sampler trims it
     // Last, so that a row reads {index, in, out, description}; 64 bits, as Linux always gives them.
     CounterWidth Width = CounterWidth::Bits64;
+    // Whether "All Connections (Adapters)" counts the interface: it lies on the machine's boundary,
+    // where each byte enters or leaves once, and re-carries no bytes counted on another one.
+    bool Counted = true;
+};
+
+// What the system tells of an interface's kind, and why "All Connections (Adapters)" counts it or
+// leaves it out.
+struct InterfaceClass {
+    QString Kind; // "ethernet", "wifi", "ppp", "bridge", "veth", "tun", ...; empty when unknown
+    bool Counted = true;
+    QString Reason;
 };
 
 // Result codes of a reading: 0 is success; anything else is a failure.
@@ -35,6 +46,9 @@ public:
     virtual ~InterfaceTable() = default;
     // Fills rows (cleared first) with one reading in table order; returns a result code.
     virtual int ReadInterfaceTable(std::vector<InterfaceRow>& rows) = 0;
+    // The class of an interface of the last reading, by its index: what its row's Counted says,
+    // with its kind and the reason. A table that knows no kinds counts every interface.
+    virtual InterfaceClass ClassOf(uint32_t /*index*/) const { return {}; }
 };
 
 // The table of the machine the program runs on.

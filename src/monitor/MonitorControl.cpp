@@ -2,6 +2,7 @@
 #include "MonitorControl.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -16,6 +17,13 @@ QStringView TrimmedDescription(QStringView text)
     while (end > begin && text.at(end - 1).unicode() <= 32)
         --end;
     return text.sliced(begin, end - begin);
+}
+
+// The whole seconds between two readings, at least one: a tick late or early by the timer's
+// slack still covers one second.
+int CoveredSeconds(qint64 msecs)
+{
+    return static_cast<int>(std::clamp<qint64>((msecs + 500) / 1000, 1, std::numeric_limits<int>::max()));
 }
 
 } // namespace
@@ -45,7 +53,7 @@ void TMonControl::IndexRecords()
     }
 }
 
-int TMonControl::UpdateInterfaces(InterfaceTable& table)
+int TMonControl::UpdateInterfaces(InterfaceTable& table, std::optional<qint64> monotonicMsecs)
 {
     const int result = table.ReadInterfaceTable(Rows);
     if (result != TableResult::Success || Rows.empty()) {
@@ -53,7 +61,14 @@ int TMonControl::UpdateInterfaces(InterfaceTable& table)
         // counters, so the next good reading counts this second's bytes once.
         for (const auto& record : Records)
             record->RecordUnreadable();
+        Seconds = 1;
         return result;
+    }
+    Seconds = 1;
+    if (monotonicMsecs) {
+        if (LastGoodReadingMsecs)
+            Seconds = CoveredSeconds(*monotonicMsecs - *LastGoodReadingMsecs);
+        LastGoodReadingMsecs = monotonicMsecs;
     }
 
     for (const auto& record : Records)
@@ -73,8 +88,9 @@ int TMonControl::UpdateInterfaces(InterfaceTable& table)
             record->Description = description.toString();
             reindex = true;
         }
-        record->RecordCounters(row.InOctets, row.OutOctets, row.Width);
+        record->RecordCounters(row.InOctets, row.OutOctets, row.Width, Seconds);
         record->Present = true;
+        record->Counted = row.Counted;
     }
 
     for (auto it = Records.rbegin(); it != Records.rend(); ++it) {
@@ -106,16 +122,20 @@ TickDeltas SelectTickDeltas(const TMonControl& monitor, int monitorAll, const QS
 {
     // A reset interface's negative delta says nothing of the others' traffic, so it counts as 0
     // before it is added.
-    const auto counted = [](int64_t delta) { return std::max<qint64>(delta, 0); };
+    const auto nonNegative = [](int64_t delta) { return std::max<qint64>(delta, 0); };
     TickDeltas sum;
+    sum.Seconds = monitor.ReadingSeconds();
     if (monitorAll == 1) {
         for (int i = 0; i < monitor.Count(); ++i) {
-            sum.Rx += counted(monitor.Items(i).NewestRx());
-            sum.Tx += counted(monitor.Items(i).NewestTx());
+            const TAdapterMon& record = monitor.Items(i);
+            if (record.Counted) {
+                sum.Rx += nonNegative(record.NewestRx());
+                sum.Tx += nonNegative(record.NewestTx());
+            }
         }
     } else if (const TAdapterMon* record = MonitoredRecord(monitor, monitorAdapter)) {
-        sum.Rx = counted(record->NewestRx());
-        sum.Tx = counted(record->NewestTx());
+        sum.Rx = nonNegative(record->NewestRx());
+        sum.Tx = nonNegative(record->NewestTx());
     }
     return sum;
 }

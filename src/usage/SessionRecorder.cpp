@@ -11,44 +11,66 @@ SessionRecorder::SessionRecorder(RecordList& records, RateStatistics& totals, Ti
 {
 }
 
-void SessionRecorder::StartSession(const QDateTime& now)
+namespace {
+
+constexpr double MsecsPerDay = 86400000.0;
+
+} // namespace
+
+void SessionRecorder::StartSession(const ClockReading& now)
 {
     IsLogging = true;
     Totals.ResetTotalRx();
     Totals.ResetTotalTx();
     CurrentTick = TickDeltas();
-    Records.StartRecord(Records.CreateRecord(), ToDateTimeValue(now));
+    Clocks.Take(now);
+    TimerStartMsecs = now.MonotonicMsecs;
+    LastTickMsecs.reset();
+    Records.StartRecord(Records.CreateRecord(), ToDateTimeValue(now.Wall));
 }
 
-bool SessionRecorder::StopSession(const QDateTime& now, QString* error)
+bool SessionRecorder::StopSession(const ClockReading& now, QString* error)
 {
     if (!IsLogging)
         return true;
-    ChangeSession([this](TAccessLog& session) {
-        session.SetBytesReceived(Totals.SessionRx);
-        session.SetBytesSent(Totals.SessionTx);
-    });
-    return Records.FinishNewest(ToDateTimeValue(now), error);
+    // A step since the last tick (the program ends at the resume from a suspend) is not part of
+    // the session either.
+    const std::optional<double> stepped = Clocks.Take(now);
+    return FinishRecord(stepped.value_or(ToDateTimeValue(now.Wall)), error);
 }
 
-SessionTick SessionRecorder::Tick(const QDateTime& now, const QString& localAddress, const QString& publicAddress,
+bool SessionRecorder::FinishRecord(double end, QString* error)
+{
+    ChangeSession([this](TAccessLog& session) {
+        session.SetBytesReceived(Totals.RecordRx());
+        session.SetBytesSent(Totals.RecordTx());
+    });
+    return Records.FinishNewest(end, error);
+}
+
+SessionTick SessionRecorder::Tick(const ClockReading& now, const QString& localAddress, const QString& publicAddress,
                                   bool periodicWrite)
 {
     SessionTick result;
+    const std::optional<double> stepped = Clocks.Take(now);
     const std::optional<const TAccessLog> session = Records.Newest();
     if (!IsLogging || !session)
         return result;
-    // A record that has not been through a tick yet (EndTime 0) never counts as another day.
-    if (session->EndTime() != 0 && DateOfDateTimeValue(session->EndTime()) != now.date())
-        ChangeDay(now, result);
+    if (stepped) {
+        ChangeRecord(*stepped, now, false, result);
+    } else if (session->EndTime() != 0 && DateOfDateTimeValue(session->EndTime()) != now.Wall.date()) {
+        // A record that has not been through a tick yet (EndTime 0) never counts as another day.
+        ChangeRecord(ToDateTimeValue(now.Wall), now, true, result);
+    }
     ChangeSession([&](TAccessLog& record) {
-        record.SetBytesReceived(Totals.SessionRx);
-        record.SetBytesSent(Totals.SessionTx);
+        record.SetBytesReceived(Totals.RecordRx());
+        record.SetBytesSent(Totals.RecordTx());
         record.SetLocalIP(localAddress);
         record.SetRemoteIP(publicAddress);
-        result.Duration = record.EndTime() - record.StartTime();
     });
-    const double nowValue = ToDateTimeValue(now);
+    result.Duration = LastTickMsecs ? double(*LastTickMsecs - TimerStartMsecs) / MsecsPerDay : 0;
+    LastTickMsecs = now.MonotonicMsecs;
+    const double nowValue = ToDateTimeValue(now.Wall);
     Records.TouchNewest(nowValue);
     if (periodicWrite) {
         QString error;
@@ -57,12 +79,17 @@ SessionTick SessionRecorder::Tick(const QDateTime& now, const QString& localAddr
     return result;
 }
 
-void SessionRecorder::ChangeDay(const QDateTime& now, SessionTick& result)
+void SessionRecorder::ChangeRecord(double end, const ClockReading& now, bool newSession, SessionTick& result)
 {
     QString error;
-    result.Note(StopSession(now, &error), error);
+    result.Note(FinishRecord(end, &error), error);
     try {
-        StartSession(now);
+        if (newSession) {
+            StartSession(now);
+        } else {
+            Totals.StartRecordHere();
+            Records.StartRecord(Records.CreateRecord(), ToDateTimeValue(now.Wall));
+        }
         result.Note(true, {});
     } catch (const LogFileError& failure) {
         result.Note(false, QString::fromLocal8Bit(failure.what()));
@@ -75,12 +102,13 @@ void SessionRecorder::ChangeSession(const std::function<void(TAccessLog&)>& chan
         Records.ChangeRecord(Records.RecordCount() - 1, change);
 }
 
-void SessionRecorder::ResetTimer(const QDateTime& now)
+void SessionRecorder::ResetTimer(const ClockReading& now)
 {
-    ChangeSession([&](TAccessLog& session) { session.SetStartTime(ToDateTimeValue(now)); });
+    TimerStartMsecs = now.MonotonicMsecs;
+    ChangeSession([&](TAccessLog& session) { session.SetStartTime(ToDateTimeValue(now.Wall)); });
 }
 
-void SessionRecorder::DeleteRecord(int index, const QDateTime& now)
+void SessionRecorder::DeleteRecord(int index, const ClockReading& now)
 {
     if (index < 0 || index >= Records.RecordCount())
         return;
@@ -90,7 +118,7 @@ void SessionRecorder::DeleteRecord(int index, const QDateTime& now)
         StartSession(now);
 }
 
-void SessionRecorder::Clear(const QDateTime& now)
+void SessionRecorder::Clear(const ClockReading& now)
 {
     QString error;
     if (!Records.DeleteLogFile(&error))

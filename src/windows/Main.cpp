@@ -72,7 +72,7 @@ TfmMain::TfmMain(Environment& environment, QWidget* parent)
     if (const std::optional<QPoint> position = RestoredPosition(Meter.Settings(), size()))
         move(*position);
     ApplyWindowStyle();
-    SetTrayIconImage(TrayImageFor(Meter.CurrentTick().Rx, Meter.CurrentTick().Tx));
+    SetTrayIconImage(TrayImageFor(Meter.CurrentRates().Rx, Meter.CurrentRates().Tx));
     ExitRequested = false;
     Meter.StartAnimation();
     tmrAnim.start();

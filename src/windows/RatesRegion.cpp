@@ -49,9 +49,9 @@ RatesRegion::RatesRegion(MeterModel& model, QWidget* parent)
 
 void RatesRegion::ShowRates()
 {
-    const TickDeltas tick = Model.CurrentTick();
-    lblDownload->setText(RateLabelText(tick.Rx, Model.Settings().Units));
-    lblUpload->setText(RateLabelText(tick.Tx, Model.Settings().Units));
+    const TickDeltas rates = Model.CurrentRates();
+    lblDownload->setText(RateLabelText(rates.Rx, Model.Settings().Units));
+    lblUpload->setText(RateLabelText(rates.Tx, Model.Settings().Units));
     RepaintBars();
 }
 

@@ -136,9 +136,9 @@ void TfmTBSmall::ShowGraph()
 
 void TfmTBSmall::ShowRates()
 {
-    const TickDeltas tick = Model.CurrentTick();
-    lblRx->setText(RateLabelText(tick.Rx, Model.Settings().Units));
-    lblTx->setText(RateLabelText(tick.Tx, Model.Settings().Units));
+    const TickDeltas rates = Model.CurrentRates();
+    lblRx->setText(RateLabelText(rates.Rx, Model.Settings().Units));
+    lblTx->setText(RateLabelText(rates.Tx, Model.Settings().Units));
 }
 
 void TfmTBSmall::StoreBounds()

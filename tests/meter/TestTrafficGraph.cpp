@@ -28,10 +28,13 @@ const QColor Background = QColor::fromRgb(0x1E1E1E);
 // Interfaces whose counters grow by the given deltas, one table reading per tick.
 class Traffic {
 public:
-    explicit Traffic(const QStringList& descriptions)
+    // Interfaces named in leftOut are not counted by "All Connections (Adapters)".
+    explicit Traffic(const QStringList& descriptions, const QStringList& leftOut = {})
     {
-        for (int i = 0; i < descriptions.size(); ++i)
+        for (int i = 0; i < descriptions.size(); ++i) {
             Rows.push_back({uint32_t(i + 1), 1, 1, descriptions[i]});
+            Rows.back().Counted = !leftOut.contains(descriptions[i]);
+        }
         Read();
     }
 
@@ -147,6 +150,8 @@ private slots:
     void Averages();
     void AutoScale_data();
     void AutoScale();
+    void LeftOutInterfacesNotGraphed_data();
+    void LeftOutInterfacesNotGraphed();
     void FixedScale_data();
     void FixedScale();
     void UpperLimitsOnlyGrow();
@@ -270,6 +275,39 @@ void TestTrafficGraph::AutoScale()
     Redraw(graph, traffic.Monitor, settings);
     QCOMPARE(graph.ScaleRx, rx);
     QCOMPARE(graph.ScaleTx, tx);
+}
+
+void TestTrafficGraph::LeftOutInterfacesNotGraphed_data()
+{
+    QTest::addColumn<int>("monitorAll");
+    QTest::addColumn<QString>("adapter");
+    QTest::addColumn<qint64>("averageRx");
+    QTest::addColumn<qint64>("scaleRx");
+
+    // docker0 relays what eth0 received: the graph of all interfaces shows eth0's bytes once.
+    // Steady traffic, then a burst in the newest second: (230 × 2000 + 5000) / 231 on average.
+    QTest::newRow("all") << 1 << QString() << 2012LL << 5000LL;
+    QTest::newRow("the bridge chosen alone") << 0 << "docker0" << 1006LL << 2500LL;
+}
+
+void TestTrafficGraph::LeftOutInterfacesNotGraphed()
+{
+    QFETCH(int, monitorAll);
+    QFETCH(QString, adapter);
+    QFETCH(qint64, averageRx);
+    QFETCH(qint64, scaleRx);
+
+    Traffic traffic({"eth0", "docker0"}, {"docker0"});
+    for (int i = 0; i < GraphWidth; ++i)
+        traffic.Tick({2000, 1000}, {0, 0});
+    traffic.Tick({5000, 2500}, {0, 0});
+    SettingsRecord settings = FirstRunSettings();
+    settings.MonitorAll = monitorAll;
+    settings.MonitorAdapter = adapter;
+    TrafficGraph graph;
+    Redraw(graph, traffic.Monitor, settings);
+    QCOMPARE(graph.AverageRx, averageRx);
+    QCOMPARE(graph.ScaleRx, scaleRx);
 }
 
 void TestTrafficGraph::FixedScale_data()

@@ -74,6 +74,8 @@ private slots:
     void LookupsAfterRelease();
     void SelectedDeltas_data();
     void SelectedDeltas();
+    void ReadingsThatCoverSeconds_data();
+    void ReadingsThatCoverSeconds();
 };
 
 void TestMonitorControl::Deltas_data()
@@ -503,6 +505,25 @@ void TestMonitorControl::SelectedDeltas_data()
     QTest::newRow("one: a reset reads 0") << four << 0 << "tun0" << 0LL << 200LL;
     QTest::newRow("one: no such description") << four << 0 << "Dial-Up Connection" << 0LL << 0LL;
     QTest::newRow("one: a stall counted in full") << stall << 0 << "eth0" << 3003254822LL << 200LL;
+
+    // The bridge and the veth re-carry what eth0 counted; the tunnel, eth0's bytes once more.
+    const auto left = [](InterfaceRow row) {
+        row.Counted = false;
+        return row;
+    };
+    const Readings relays{
+        Reading({Row(1, 1000, "eth0"), left(Row(2, 1000, "docker0")), left(Row(3, 1000, "veth1")),
+                 left(Row(4, 1000, "tun0"))}),
+        Reading({{1, 21000, 6000, "eth0"}, left({2, 6000, 21000, "docker0"}), left({3, 6000, 21000, "veth1"}),
+                 left({4, 9000, 2000, "tun0"})}),
+    };
+    QTest::newRow("all: relays and tunnels add nothing") << relays << 1 << QString() << 20000LL << 5000LL;
+    QTest::newRow("one: a left-out interface chosen alone counts") << relays << 0 << "tun0" << 8000LL << 1000LL;
+    // A VPN that connects between two readings: its second delta is no longer counted.
+    QTest::newRow("all: the class of the newest reading counts")
+        << Readings{Reading({Row(1, 1000, "eth0"), Row(4, 1000, "tun0")}),
+                    Reading({{1, 3000, 2000, "eth0"}, left({4, 9000, 4000, "tun0"})})}
+        << 1 << QString() << 2000LL << 1000LL;
 }
 
 void TestMonitorControl::SelectedDeltas()
@@ -518,6 +539,57 @@ void TestMonitorControl::SelectedDeltas()
     const TickDeltas tick = SelectTickDeltas(monitor, monitorAll, adapter);
     QCOMPARE(tick.Rx, rx);
     QCOMPARE(tick.Tx, tx);
+}
+
+void TestMonitorControl::ReadingsThatCoverSeconds_data()
+{
+    QTest::addColumn<QList<qint64>>("msecs");    // when each reading is taken; -1: it fails
+    QTest::addColumn<QList<qint64>>("counters"); // received bytes of each reading
+    QTest::addColumn<int>("seconds");            // that the newest reading covers
+    QTest::addColumn<QList<int>>("history");     // bytes per second, newest first
+    QTest::addColumn<qint64>("tickRx");          // the tick's bytes
+
+    QTest::newRow("a second") << QList<qint64>{0, 1000} << QList<qint64>{0, 2048} << 1 << QList<int>{2048, 0} << 2048LL;
+    // A timer that fires late or early by its slack still covers one second.
+    QTest::newRow("a late tick") << QList<qint64>{0, 1450} << QList<qint64>{0, 2048} << 1 << QList<int>{2048, 0}
+                                 << 2048LL;
+    QTest::newRow("an early tick") << QList<qint64>{0, 600} << QList<qint64>{0, 2048} << 1 << QList<int>{2048, 0}
+                                   << 2048LL;
+    QTest::newRow("three minutes stopped")
+        << QList<qint64>{0, 1000, 181000} << QList<qint64>{0, 204800, 37068800} << 180 << QList<int>{204800, 204800, 0}
+        << 36864000LL;
+    // A failed reading learns nothing; the next good one covers both seconds.
+    QTest::newRow("after a failed reading")
+        << QList<qint64>{0, 1000, -1, 3000} << QList<qint64>{0, 1000, 0, 5000} << 2 << QList<int>{2000, 0, 1000, 0}
+        << 4000LL;
+    QTest::newRow("a reset over a stall") << QList<qint64>{0, 10000} << QList<qint64>{90000, 1000} << 10
+                                          << QList<int>{-8900, 0} << 0LL;
+}
+
+void TestMonitorControl::ReadingsThatCoverSeconds()
+{
+    QFETCH(QList<qint64>, msecs);
+    QFETCH(QList<qint64>, counters);
+    QFETCH(int, seconds);
+    QFETCH(QList<int>, history);
+    QFETCH(qint64, tickRx);
+
+    TMonControl monitor;
+    FakeInterfaceTable table;
+    for (qsizetype i = 0; i < msecs.size(); ++i) {
+        table.Script({msecs[i] < 0 ? Failed : Reading({Row(1, quint64(counters[i]), "eth0")})});
+        monitor.UpdateInterfaces(table, msecs[i] < 0 ? 0 : msecs[i]);
+    }
+    QCOMPARE(monitor.ReadingSeconds(), seconds);
+    QList<int> rx;
+    for (int age = 0; age < history.size(); ++age)
+        rx << monitor.Items(0).RxAt(age);
+    QCOMPARE(rx, history);
+
+    const TickDeltas tick = SelectTickDeltas(monitor, 1, QString());
+    QCOMPARE(tick.Rx, tickRx);
+    QCOMPARE(tick.Seconds, seconds);
+    QCOMPARE(tick.PerSecond().Rx, tickRx / seconds);
 }
 
 QTEST_GUILESS_MAIN(TestMonitorControl)

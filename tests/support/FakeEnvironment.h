@@ -63,6 +63,8 @@ public:
     FakeEnvironment();
 
     QDateTime Now() const override;
+    // Runs with Clock, less the steps of the wall clock: moving Clock is time that passes.
+    qint64 MonotonicMsecs() const override { return Clock.toMSecsSinceEpoch() - WallClockSteps; }
     InterfaceTable& Interfaces() override { return Table; }
     QString DataFolder() const override { return DataPath; }
     QString AutostartFolder() const override { return Folders.path() + QStringLiteral("/autostart"); }
@@ -83,12 +85,21 @@ public:
     // Records the time; never touches the machine's clock.
     bool SetSystemClock(const QDateTime& time, QString* reason) override;
 
+    // The wall clock moves by seconds while no time passes, as NTP, a date set by hand or a
+    // resume from suspend moves it.
+    void StepWallClock(qint64 seconds)
+    {
+        Clock = Clock.addSecs(seconds);
+        WallClockSteps += seconds * 1000;
+    }
+
     // The settings file's path in the temporary data folder.
     QString SettingsPath() const { return DataPath + QStringLiteral("Tallybird.ini"); }
 
     QTemporaryDir Folders;
     QString DataPath;
     QDateTime Clock;
+    qint64 WallClockSteps = 0;
     bool ClockThrows = false;
     FakeInterfaceTable Table;
     FakeNotificationArea TrayArea;

@@ -22,6 +22,12 @@ QByteArray ListBytes(const RecordList& records)
     return bytes;
 }
 
+// Both clocks at a wall time, on a machine whose wall clock never stepped.
+ClockReading At(const QDateTime& wall)
+{
+    return {wall, wall.toMSecsSinceEpoch()};
+}
+
 enum class Step { NewDay, DeleteEarlier, DeleteSession, Clear };
 
 } // namespace
@@ -65,23 +71,23 @@ void TestSessionRecorder::SessionStaysTheNewestRecord()
     TickDeltas tick;
     SessionRecorder recorder(log, totals, tick);
     QDateTime now(QDate(2026, 12, 31), QTime(23, 59, 50));
-    recorder.StartSession(now);
+    recorder.StartSession(At(now));
     totals.SessionRx = 111;
-    recorder.Tick(now = now.addSecs(1), QStringLiteral("10.0.0.2"), QStringLiteral("203.0.113.9"), false);
+    recorder.Tick(At(now = now.addSecs(1)), QStringLiteral("10.0.0.2"), QStringLiteral("203.0.113.9"), false);
 
     switch (step) {
     case Step::NewDay:
-        recorder.Tick(now = now.addSecs(10), QStringLiteral("10.0.0.2"), QStringLiteral("203.0.113.9"), false);
+        recorder.Tick(At(now = now.addSecs(10)), QStringLiteral("10.0.0.2"), QStringLiteral("203.0.113.9"), false);
         QCOMPARE(log.RecordAt(Loaded)->BytesReceived(), 111); // the day that ended keeps its totals
         break;
     case Step::DeleteEarlier:
-        recorder.DeleteRecord(0, now);
+        recorder.DeleteRecord(0, At(now));
         break;
     case Step::DeleteSession:
-        recorder.DeleteRecord(log.RecordCount() - 1, now);
+        recorder.DeleteRecord(log.RecordCount() - 1, At(now));
         break;
     case Step::Clear:
-        recorder.Clear(now);
+        recorder.Clear(At(now));
         break;
     }
 
@@ -89,7 +95,7 @@ void TestSessionRecorder::SessionStaysTheNewestRecord()
     totals.SessionRx = 777;
     totals.SessionTx = 55;
     const SessionTick written =
-        recorder.Tick(now.addSecs(1), QStringLiteral("10.0.0.3"), QStringLiteral("203.0.113.9"), true);
+        recorder.Tick(At(now.addSecs(1)), QStringLiteral("10.0.0.3"), QStringLiteral("203.0.113.9"), true);
     QVERIFY(written.LogWritten);
     QCOMPARE(log.RecordCount(), records);
     QCOMPARE(log.Newest()->BytesReceived(), 777);

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "IPHelperLinux.h"
+#include "KernelLinks.h"
 
 #include <fcntl.h>
+#include <linux/if_link.h>
 #include <linux/netlink.h>
 #include <linux/rtnetlink.h>
 #include <linux/sockios.h>
 #include <net/if.h>
-#include <sched.h>
+#include <net/if_arp.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -129,6 +131,85 @@ KernelMessage VethStats(const QList<int>& before, size_t countersSize)
     return message;
 }
 
+// Attributes one after another, as a nested attribute's payload holds them.
+class Attributes {
+public:
+    Attributes& Add(unsigned short type, const void* data, size_t size)
+    {
+        return AddWithLength(type, data, size, static_cast<unsigned short>(RTA_LENGTH(size)));
+    }
+    Attributes& Add(unsigned short type, const QByteArray& data) { return Add(type, data.constData(), data.size()); }
+    // With a length field that need not match what follows.
+    Attributes& AddWithLength(unsigned short type, const void* data, size_t size, unsigned short length)
+    {
+        const rtattr attribute{length, type};
+        const qsizetype at = Bytes.size();
+        Bytes.append(reinterpret_cast<const char*>(&attribute), sizeof(attribute));
+        Bytes.append(static_cast<const char*>(data), static_cast<qsizetype>(size));
+        Bytes.resize(at + static_cast<qsizetype>(RTA_SPACE(size)), '\0');
+        return *this;
+    }
+
+    QByteArray Bytes;
+};
+
+// The link veth0 of the given link type with a name and the attributes given.
+QByteArray LinkOfType(unsigned short type, const QList<std::pair<int, QByteArray>>& attributes)
+{
+    ifinfomsg info{};
+    info.ifi_family = AF_UNSPEC;
+    info.ifi_index = VethIndex;
+    info.ifi_type = type;
+    info.ifi_flags = IFF_UP;
+    KernelMessage message(RTM_NEWLINK, info);
+    message.Add(IFLA_IFNAME, VethName, sizeof(VethName));
+    for (const auto& [attribute, data] : attributes)
+        message.Add(static_cast<unsigned short>(attribute), data.constData(), size_t(data.size()));
+    return message.Data();
+}
+
+QByteArray Number(uint32_t value)
+{
+    return QByteArray(reinterpret_cast<const char*>(&value), sizeof(value));
+}
+
+// A route of the given family, destination prefix length, header table and type, with the attributes given.
+QByteArray Route(unsigned char family, unsigned char prefix, unsigned char table, unsigned char type,
+                 const QList<std::pair<int, QByteArray>>& attributes)
+{
+    rtmsg route{};
+    route.rtm_family = family;
+    route.rtm_dst_len = prefix;
+    route.rtm_table = table;
+    route.rtm_type = type;
+    route.rtm_protocol = RTPROT_BOOT;
+    KernelMessage message(RTM_NEWROUTE, route);
+    for (const auto& [attribute, data] : attributes)
+        message.Add(static_cast<unsigned short>(attribute), data.constData(), size_t(data.size()));
+    return message.Data();
+}
+
+// The next hops of a multipath route through the given interfaces.
+QByteArray Hops(const QList<int>& indexes)
+{
+    QByteArray hops;
+    for (int index : indexes) {
+        rtnexthop hop{};
+        hop.rtnh_len = sizeof(hop);
+        hop.rtnh_ifindex = index;
+        hops.append(reinterpret_cast<const char*>(&hop), sizeof(hop));
+    }
+    return hops;
+}
+
+// The message in a buffer aligned as the kernel's messages are in the reading buffer.
+std::vector<uint32_t> Aligned(const QByteArray& message)
+{
+    std::vector<uint32_t> aligned((message.size() + 3) / 4);
+    std::memcpy(aligned.data(), message.constData(), message.size());
+    return aligned;
+}
+
 // A link as a scripted kernel keeps it.
 struct ScriptedLink {
     uint32_t Index;
@@ -142,13 +223,18 @@ struct ScriptedLink {
 // changes come at once unless held back.
 class ScriptedLinkSource : public LinkSource {
 public:
-    int DumpLinks(std::vector<InterfaceRow>& rows) override
+    int DumpLinks(std::vector<LinkRow>& rows) override
     {
         Dumps << QStringLiteral("links");
         rows.clear();
         for (const ScriptedLink& link : Links) {
-            if (LinksError == 0 && !link.Loopback)
-                rows.push_back({link.Index, link.InOctets, link.OutOctets, link.Name});
+            if (LinksError == 0 && !link.Loopback) {
+                LinkRow& row = rows.emplace_back();
+                row.Index = link.Index;
+                row.InOctets = link.InOctets;
+                row.OutOctets = link.OutOctets;
+                row.Description = link.Name;
+            }
         }
         return LinksError;
     }
@@ -165,6 +251,15 @@ public:
     }
 
     bool LinksChanged() override { return std::exchange(Notice, false) || !Notices; }
+
+    // Links without a kind or a device, and no routes: every link counts.
+    int DumpDefaultRoutes(QSet<uint32_t>& indexes) override
+    {
+        indexes.clear();
+        return 0;
+    }
+    bool PppoeSessions() override { return false; }
+    SysfsDevice DeviceOf(const QString&, uint32_t) override { return {}; }
 
     QList<ScriptedLink> Links{
         {1, "lo", true, 0, 0},
@@ -207,31 +302,6 @@ void Apply(ScriptedLinkSource& kernel, const QString& event)
     }
 }
 
-// A network namespace of the test's own for the calling thread, which goes back to the one it was
-// in when this ends.
-class PrivateNetwork {
-public:
-    PrivateNetwork() : Original(open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC))
-    {
-        Inside = Original >= 0 && unshare(CLONE_NEWNET) == 0;
-    }
-    PrivateNetwork(const PrivateNetwork&) = delete;
-    PrivateNetwork& operator=(const PrivateNetwork&) = delete;
-    ~PrivateNetwork()
-    {
-        if (Inside)
-            setns(Original, CLONE_NEWNET);
-        if (Original >= 0)
-            close(Original);
-    }
-
-    bool Entered() const { return Inside; }
-
-private:
-    int Original;
-    bool Inside = false;
-};
-
 bool Control(unsigned long request, void* argument)
 {
     const int control = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
@@ -263,8 +333,12 @@ class TestIPHelperLinux : public QObject {
 private slots:
     void LinkMessageRow_data();
     void LinkMessageRow();
+    void LinkMessageKind_data();
+    void LinkMessageKind();
     void StatsMessageRow_data();
     void StatsMessageRow();
+    void DefaultRouteMessage_data();
+    void DefaultRouteMessage();
     void ReadingChoosesTheDump_data();
     void ReadingChoosesTheDump();
     void StatsDumpOfThisMachine();
@@ -315,6 +389,66 @@ void TestIPHelperLinux::LinkMessageRow()
     QCOMPARE(row->Width == CounterWidth::Bits64, counters64);
 }
 
+void TestIPHelperLinux::LinkMessageKind_data()
+{
+    QTest::addColumn<QByteArray>("message");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<uint>("master");
+    QTest::addColumn<QString>("parent"); // bus and device
+
+    const auto info = [](const Attributes& attributes) { return std::pair{int(IFLA_LINKINFO), attributes.Bytes}; };
+    const auto text = [](const char* value) { return QByteArray(value, qsizetype(std::strlen(value) + 1)); };
+    const QByteArray vlanData = Attributes().Add(IFLA_VLAN_ID, "\x07\x00", 2).Bytes;
+
+    QTest::newRow("device with its parent, as Linux 5.16 on tells")
+        << LinkOfType(ARPHRD_ETHER,
+                      {{IFLA_PARENT_DEV_NAME, text("virtio2")}, {IFLA_PARENT_DEV_BUS_NAME, text("virtio")}})
+        << "" << int(ARPHRD_ETHER) << 0u << "virtio virtio2";
+    QTest::newRow("device of an older kernel") << LinkOfType(ARPHRD_ETHER, {}) << "" << int(ARPHRD_ETHER) << 0u << " ";
+    QTest::newRow("bridge") << LinkOfType(ARPHRD_ETHER, {info(Attributes().Add(IFLA_INFO_KIND, text("bridge")))})
+                            << "bridge" << int(ARPHRD_ETHER) << 0u << " ";
+    QTest::newRow("port of a bridge") << LinkOfType(ARPHRD_ETHER, {info(Attributes().Add(IFLA_INFO_KIND, text("veth"))),
+                                                                   {IFLA_MASTER, Number(3)}})
+                                      << "veth" << int(ARPHRD_ETHER) << 3u << " ";
+    QTest::newRow("kind after the kind's data")
+        << LinkOfType(ARPHRD_ETHER, {info(Attributes().Add(IFLA_INFO_DATA, vlanData).Add(IFLA_INFO_KIND, text("vlan"))),
+                                     {IFLA_PARENT_DEV_NAME, text("0000:00:03.0")},
+                                     {IFLA_PARENT_DEV_BUS_NAME, text("pci")}})
+        << "vlan" << int(ARPHRD_ETHER) << 0u << "pci 0000:00:03.0";
+    QTest::newRow("kind without its terminating zero")
+        << LinkOfType(ARPHRD_NONE, {info(Attributes().Add(IFLA_INFO_KIND, "tun", 3))}) << "tun" << int(ARPHRD_NONE)
+        << 0u << " ";
+    QTest::newRow("link info without a kind")
+        << LinkOfType(ARPHRD_ETHER, {info(Attributes().Add(IFLA_INFO_DATA, vlanData))}) << "" << int(ARPHRD_ETHER) << 0u
+        << " ";
+    QTest::newRow("PPP link") << LinkOfType(ARPHRD_PPP, {info(Attributes().Add(IFLA_INFO_KIND, text("ppp")))}) << "ppp"
+                              << int(ARPHRD_PPP) << 0u << " ";
+    QTest::newRow("master too short to hold an index")
+        << LinkOfType(ARPHRD_ETHER, {{IFLA_MASTER, QByteArray("\x03\x00", 2)}}) << "" << int(ARPHRD_ETHER) << 0u << " ";
+    QTest::newRow("kind running past its link info")
+        << LinkOfType(ARPHRD_ETHER, {info(Attributes().AddWithLength(IFLA_INFO_KIND, "bridge", 7, RTA_LENGTH(64)))})
+        << "" << int(ARPHRD_ETHER) << 0u << " ";
+}
+
+void TestIPHelperLinux::LinkMessageKind()
+{
+    QFETCH(QByteArray, message);
+    QFETCH(QString, kind);
+    QFETCH(int, type);
+    QFETCH(uint, master);
+    QFETCH(QString, parent);
+
+    const std::vector<uint32_t> aligned = Aligned(message);
+    const std::optional<LinkRow> row = ::LinkMessageRow(reinterpret_cast<const nlmsghdr*>(aligned.data()));
+    QVERIFY(row);
+    QCOMPARE(row->Description, QString::fromLatin1(VethName));
+    QCOMPARE(row->Kind, kind);
+    QCOMPARE(int(row->Type), type);
+    QCOMPARE(row->Master, master);
+    QCOMPARE(row->ParentBus + u' ' + row->ParentDevice, parent);
+}
+
 void TestIPHelperLinux::StatsMessageRow_data()
 {
     QTest::addColumn<QByteArray>("message");
@@ -349,9 +483,7 @@ void TestIPHelperLinux::StatsMessageRow()
     QFETCH(QByteArray, message);
     QFETCH(bool, listed);
 
-    // Aligned as the kernel's messages are in the reading buffer.
-    std::vector<uint32_t> aligned((message.size() + 3) / 4);
-    std::memcpy(aligned.data(), message.constData(), message.size());
+    const std::vector<uint32_t> aligned = Aligned(message);
     const std::optional<InterfaceRow> row = ::StatsMessageRow(reinterpret_cast<const nlmsghdr*>(aligned.data()));
     QCOMPARE(row.has_value(), listed);
     if (!listed)
@@ -361,6 +493,54 @@ void TestIPHelperLinux::StatsMessageRow()
     QCOMPARE(quint64(row->OutOctets), Sent);
     QVERIFY(row->Width == CounterWidth::Bits64);
     QVERIFY(row->Description.isEmpty());
+}
+
+void TestIPHelperLinux::DefaultRouteMessage_data()
+{
+    QTest::addColumn<QByteArray>("message");
+    QTest::addColumn<QList<uint>>("indexes");
+
+    const auto oif = [](uint32_t index) { return std::pair{int(RTA_OIF), Number(index)}; };
+    const auto table = [](uint32_t number) { return std::pair{int(RTA_TABLE), Number(number)}; };
+    const auto hops = [](const QList<int>& indexes) { return std::pair{int(RTA_MULTIPATH), Hops(indexes)}; };
+    const unsigned char main = RT_TABLE_MAIN;
+    const unsigned char unicast = RTN_UNICAST;
+
+    QTest::newRow("IPv4 default route") << Route(AF_INET, 0, main, unicast, {table(main), oif(4)}) << QList<uint>{4};
+    QTest::newRow("IPv6 default route") << Route(AF_INET6, 0, main, unicast, {table(main), oif(5)}) << QList<uint>{5};
+    QTest::newRow("table only in the header") << Route(AF_INET, 0, main, unicast, {oif(4)}) << QList<uint>{4};
+    QTest::newRow("table attribute before the header's")
+        << Route(AF_INET, 0, RT_TABLE_COMPAT, unicast, {oif(4), table(main)}) << QList<uint>{4};
+    QTest::newRow("table beyond a byte") << Route(AF_INET, 0, RT_TABLE_COMPAT, unicast, {table(1000), oif(4)})
+                                         << QList<uint>{};
+    QTest::newRow("route of the local table") << Route(AF_INET, 0, RT_TABLE_LOCAL, unicast, {oif(4)}) << QList<uint>{};
+    QTest::newRow("route to a network") << Route(AF_INET, 24, main, unicast, {oif(4)}) << QList<uint>{};
+    QTest::newRow("unreachable default") << Route(AF_INET6, 0, main, RTN_UNREACHABLE, {oif(1)}) << QList<uint>{};
+    QTest::newRow("another family") << Route(AF_MPLS, 0, main, unicast, {oif(4)}) << QList<uint>{};
+    QTest::newRow("multipath") << Route(AF_INET, 0, main, unicast, {table(main), hops({4, 7})}) << QList<uint>{4, 7};
+    QTest::newRow("IPv6 multipath") << Route(AF_INET6, 0, main, unicast, {hops({3, 9})}) << QList<uint>{3, 9};
+    QByteArray cut = Hops({4, 7});
+    cut.chop(2);
+    QTest::newRow("multipath cut inside its last hop")
+        << Route(AF_INET, 0, main, unicast, {{RTA_MULTIPATH, cut}}) << QList<uint>{4};
+    QByteArray overlong = Hops({4, 7});
+    overlong[0] = char(sizeof(rtnexthop) * 3);
+    QTest::newRow("hop longer than the hops")
+        << Route(AF_INET, 0, main, unicast, {{RTA_MULTIPATH, overlong}}) << QList<uint>{};
+}
+
+void TestIPHelperLinux::DefaultRouteMessage()
+{
+    QFETCH(QByteArray, message);
+    QFETCH(QList<uint>, indexes);
+
+    const std::vector<uint32_t> aligned = Aligned(message);
+    QSet<uint32_t> found{99}; // added to, not replaced
+    AddDefaultRouteInterfaces(reinterpret_cast<const nlmsghdr*>(aligned.data()), found);
+    QSet<uint32_t> expected{99};
+    for (uint index : indexes)
+        expected.insert(index);
+    QCOMPARE(found, expected);
 }
 
 void TestIPHelperLinux::ReadingChoosesTheDump_data()
@@ -448,7 +628,7 @@ void TestIPHelperLinux::ReadingChoosesTheDump()
 void TestIPHelperLinux::StatsDumpOfThisMachine()
 {
     const std::unique_ptr<LinkSource> kernel = CreateNetlinkLinkSource();
-    std::vector<InterfaceRow> links;
+    std::vector<LinkRow> links;
     QCOMPARE(kernel->DumpLinks(links), 0);
     std::vector<InterfaceRow> stats;
     const int result = kernel->DumpStats(stats);
@@ -481,7 +661,7 @@ void TestIPHelperLinux::DumpsOfManyLinks()
     }
 
     const std::unique_ptr<LinkSource> kernel = CreateNetlinkLinkSource();
-    std::vector<InterfaceRow> links;
+    std::vector<LinkRow> links;
     QCOMPARE(kernel->DumpLinks(links), 0);
     QCOMPARE(links.size(), size_t(Count));
     std::vector<InterfaceRow> stats;

@@ -2,6 +2,7 @@
 #include "Main.h"
 #include "DialogSkin.h"
 #include "Globals.h"
+#include "InterfaceReport.h"
 #ifdef Q_OS_LINUX
 #include "LocalZoneFileLinux.h"
 #endif
@@ -68,6 +69,17 @@ private:
     void Report(const QString& text) { SkinnedMessageBox(activeWindow(), QMessageBox::Critical, text); }
 };
 
+// A report on standard output; 1 when it cannot be written.
+int PrintOut(const QByteArray& report)
+{
+    if (std::fwrite(report.constData(), 1, size_t(report.size()), stdout) != size_t(report.size()) ||
+        std::fflush(stdout) != 0) {
+        std::fprintf(stderr, "tallybird: the report cannot be written: %s\n", std::strerror(errno));
+        return 1;
+    }
+    return 0;
+}
+
 // The usage report from the session log, read and never written: the log is neither created,
 // nor cut back, nor moved aside. 1 when the log or the output cannot be used.
 int PrintReport(bool json)
@@ -80,18 +92,25 @@ int PrintReport(bool json)
         return 1;
     }
     const QDate today = QDate::currentDate();
-    const QByteArray report =
-        json ? UsageReport::ReportJson(records, today) : UsageReport::ReportText(records, today).toLocal8Bit();
-    if (std::fwrite(report.constData(), 1, size_t(report.size()), stdout) != size_t(report.size()) ||
-        std::fflush(stdout) != 0) {
-        std::fprintf(stderr, "tallybird: the report cannot be written: %s\n", std::strerror(errno));
-        return 1;
-    }
-    return 0;
+    return PrintOut(json ? UsageReport::ReportJson(records, today)
+                         : UsageReport::ReportText(records, today).toLocal8Bit());
 }
 
-// Parses the command line before any window system is touched, so --help, --version and
-// --report work without a display. Returns an exit code, or -1 to go on.
+// One reading of the interface table, classified as "All Connections (Adapters)" counts it.
+int PrintInterfaces(bool json)
+{
+    const std::unique_ptr<InterfaceTable> table = CreateSystemInterfaceTable();
+    std::vector<InterfaceRow> rows;
+    if (const int result = table->ReadInterfaceTable(rows); result != TableResult::Success) {
+        std::fprintf(stderr, "tallybird: the interface table cannot be read (error %d)\n", result);
+        return 1;
+    }
+    return PrintOut(json ? InterfaceReport::ReportJson(rows, *table)
+                         : InterfaceReport::ReportText(rows, *table).toLocal8Bit());
+}
+
+// Parses the command line before any window system is touched, so --help, --version, --report
+// and --interfaces work without a display. Returns an exit code, or -1 to go on.
 int HandleCommandLine(int argc, char* argv[])
 {
     QStringList arguments;
@@ -110,10 +129,19 @@ int HandleCommandLine(int argc, char* argv[])
                        "only read. A running Tallybird writes its session in progress to the log every five "
                        "minutes, so that session counts as of its last write, at most five minutes old. Exit "
                        "status 1 when the log cannot be read."));
-    const QCommandLineOption json(QStringLiteral("json"),
-                                  QStringLiteral("With --report: print the report as one JSON object, byte counts "
-                                                 "and seconds as whole numbers, dates as YYYY-MM-DD."));
+    const QCommandLineOption interfaces(
+        QStringLiteral("interfaces"),
+        QStringLiteral("Print each network interface with its kind, whether \"All Connections (Adapters)\" counts "
+                       "it and why, and the bytes it has received and sent, then exit. Bridges, virtual cables, "
+                       "tunnels and other interfaces that carry bytes again are left out, so that each byte is "
+                       "counted once. Exit status 1 when the interfaces cannot be read."));
+    const QCommandLineOption json(
+        QStringLiteral("json"),
+        QStringLiteral("With --report: print the report as one JSON object, byte counts and seconds as whole "
+                       "numbers, dates as YYYY-MM-DD. With --interfaces: print one JSON array with an object per "
+                       "interface: name, kind, counted, reason, rx_bytes, tx_bytes."));
     parser.addOption(report);
+    parser.addOption(interfaces);
     parser.addOption(json);
     if (!parser.parse(arguments)) {
         std::fprintf(stderr, "%s\n", qPrintable(parser.errorText()));
@@ -130,12 +158,18 @@ int HandleCommandLine(int argc, char* argv[])
         std::printf("%s %s\n", qPrintable(ProgramName), qPrintable(ProgramVersion));
         return 0;
     }
-    if (parser.isSet(json) && !parser.isSet(report)) {
-        std::fprintf(stderr, "tallybird: --json goes with --report\n");
+    if (parser.isSet(json) && !parser.isSet(report) && !parser.isSet(interfaces)) {
+        std::fprintf(stderr, "tallybird: --json goes with --report or --interfaces\n");
+        return 2;
+    }
+    if (parser.isSet(report) && parser.isSet(interfaces)) {
+        std::fprintf(stderr, "tallybird: --report and --interfaces go alone\n");
         return 2;
     }
     if (parser.isSet(report))
         return PrintReport(parser.isSet(json));
+    if (parser.isSet(interfaces))
+        return PrintInterfaces(parser.isSet(json));
     return -1;
 }
 

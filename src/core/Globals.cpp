@@ -220,6 +220,32 @@ QString FormatDuration(double days)
     return hourText + u':' + time.toString(u"mm:ss");
 }
 
+QString TextTable(const QList<QStringList>& rows, const QList<bool>& rightAligned)
+{
+    QList<qsizetype> widths;
+    for (const QStringList& row : rows) {
+        for (qsizetype column = 0; column < row.size(); ++column) {
+            if (column == widths.size())
+                widths << 0;
+            widths[column] = qMax(widths[column], row[column].size());
+        }
+    }
+    QString text;
+    for (const QStringList& row : rows) {
+        QString line;
+        for (qsizetype column = 0; column < row.size(); ++column) {
+            if (column > 0)
+                line += QStringLiteral("  ");
+            line += rightAligned.value(column) ? row[column].rightJustified(widths[column])
+                                               : row[column].leftJustified(widths[column]);
+        }
+        while (line.endsWith(u' '))
+            line.chop(1);
+        text += line + u'\n';
+    }
+    return text;
+}
+
 QString FormatFixed(double value, int decimals, int precision)
 {
     if (!std::isfinite(value))

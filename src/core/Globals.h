@@ -2,7 +2,9 @@
 #pragma once
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 // The version the program reports everywhere: windows, settings file, tray hint, update check.
@@ -24,6 +26,11 @@ QString RateUnit(int unitsSetting);
 QString FormatWholeUnits(qint64 bytesPerSecond);
 // A duration in days as hours:minutes:seconds.
 QString FormatDuration(double days);
+
+// The command line's tables: columns two blanks apart, each as wide as its widest cell, aligned
+// right where rightAligned says so (left beyond its end), lines without trailing blanks, each
+// ending with "\n".
+QString TextTable(const QList<QStringList>& rows, const QList<bool>& rightAligned);
 
 // Fixed-point text with halves rounded away from zero; falls back to scientific notation when
 // the value has more than `precision` digits before the separator.

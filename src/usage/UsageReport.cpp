@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "UsageReport.h"
 
+#include "Globals.h"
 #include "UsageAggregation.h"
 
 #include <QJsonArray>
@@ -26,33 +27,8 @@ const std::array<QString, 4> PeriodNames{QStringLiteral("Today"), QStringLiteral
 const std::array<QString, 4> PeriodKeys{QStringLiteral("today"), QStringLiteral("week"), QStringLiteral("month"),
                                         QStringLiteral("year")};
 
-// Columns two blanks apart, each as wide as its widest cell; the first column is aligned left,
-// the figures right.
-QString Table(const QList<QStringList>& rows)
-{
-    QList<qsizetype> widths;
-    for (const QStringList& row : rows) {
-        for (qsizetype column = 0; column < row.size(); ++column) {
-            if (column == widths.size())
-                widths << 0;
-            widths[column] = qMax(widths[column], row[column].size());
-        }
-    }
-    QString text;
-    for (const QStringList& row : rows) {
-        QString line;
-        for (qsizetype column = 0; column < row.size(); ++column) {
-            if (column == 0)
-                line += row[column].leftJustified(widths[column]);
-            else
-                line += QStringLiteral("  ") + row[column].rightJustified(widths[column]);
-        }
-        while (line.endsWith(u' '))
-            line.chop(1);
-        text += line + u'\n';
-    }
-    return text;
-}
+// The first column is aligned left, the figures right.
+const QList<bool> FiguresRight{false, true, true, true, true};
 
 std::array<PeriodSums, 4> AllPeriods(const RecordList& records, const QDate& today)
 {
@@ -75,7 +51,7 @@ QString ReportText(const RecordList& records, const QDate& today)
     }
 
     const RecentDaysFigures recent = RecentDays(records);
-    QString text = Table(periods) + u'\n';
+    QString text = TextTable(periods, FiguresRight) + u'\n';
     if (recent.Days.empty())
         return text + QStringLiteral("Last 7 active days: none\n");
     QList<QStringList> days{
@@ -84,7 +60,7 @@ QString ReportText(const RecordList& records, const QDate& today)
         days << QStringList{day.Label.isEmpty() ? QStringLiteral("?") : day.Label, QString::number(day.ReceivedMB),
                             QString::number(day.SentMB)};
     days << QStringList{QStringLiteral("Total"), QString::number(recent.ReceivedMB), QString::number(recent.SentMB)};
-    return text + Table(days);
+    return text + TextTable(days, FiguresRight);
 }
 
 QByteArray ReportJson(const RecordList& records, const QDate& today)

@@ -1,5 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Globals.h"
+#ifdef Q_OS_LINUX
+#include "KernelLinks.h"
+#endif
 #include "LogFile.h"
 #include "TestFiles.h"
 
@@ -67,6 +70,44 @@ QJsonObject Period(qint64 download, qint64 upload, qint64 total, qint64 seconds)
     return {{"download", download}, {"upload", upload}, {"total", total}, {"duration_seconds", seconds}};
 }
 
+// The interfaces `tallybird --interfaces --json` lists, each checked for its keys and their types.
+QJsonArray InterfacesOf(const Run& run)
+{
+    if (run.ExitCode != 0 || !run.Errors.isEmpty()) {
+        qWarning("exit %d: %s", run.ExitCode, run.Errors.constData());
+        return {};
+    }
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(run.Output, &error);
+    if (error.error != QJsonParseError::NoError || !document.isArray()) {
+        qWarning("not a JSON array: %s", run.Output.constData());
+        return {};
+    }
+    const QStringList keys{"counted", "kind", "name", "reason", "rx_bytes", "tx_bytes"};
+    for (const QJsonValue& each : document.array()) {
+        const QJsonObject row = each.toObject();
+        if (row.keys() != keys || !row["name"].isString() || !row["kind"].isString() || !row["counted"].isBool() ||
+            !row["reason"].isString() || !row["rx_bytes"].isDouble() || !row["tx_bytes"].isDouble() ||
+            row["rx_bytes"].toInteger(-1) < 0 || row["tx_bytes"].toInteger(-1) < 0) {
+            qWarning("not an interface: %s", QJsonDocument(row).toJson().constData());
+            return {};
+        }
+    }
+    return document.array();
+}
+
+// The names of the lines under the header of `tallybird --interfaces`.
+QStringList TextNames(const Run& run)
+{
+    QList<QByteArray> lines = run.Output.split('\n');
+    if (lines.size() < 2 || !lines.takeFirst().startsWith("Interface ") || !lines.takeLast().isEmpty())
+        return {"not a table: " + QString::fromLocal8Bit(run.Output)};
+    QStringList names;
+    for (const QByteArray& line : lines)
+        names << QString::fromLocal8Bit(line.left(line.indexOf(' ')));
+    return names;
+}
+
 } // namespace
 
 class TestReportCommand : public QObject {
@@ -79,6 +120,9 @@ private slots:
     void UnreadableLog_data();
     void UnreadableLog();
     void JsonAloneIsRefused();
+    void ReportAndInterfacesAreRefused();
+    void InterfacesOfThisMachine();
+    void InterfacesOfAPrivateNetwork();
     void HelpTellsBothOptions_data();
     void HelpTellsBothOptions();
 };
@@ -210,8 +254,75 @@ void TestReportCommand::JsonAloneIsRefused()
     QTemporaryDir folder;
     const Run run = RunProgram(folder, {QStringLiteral("--json")});
     QCOMPARE(run.ExitCode, 2);
-    QCOMPARE(run.Errors, QByteArray("tallybird: --json goes with --report\n"));
+    QCOMPARE(run.Errors, QByteArray("tallybird: --json goes with --report or --interfaces\n"));
     QCOMPARE(Listing(folder), QStringList());
+}
+
+void TestReportCommand::ReportAndInterfacesAreRefused()
+{
+    QTemporaryDir folder;
+    const Run run = RunProgram(folder, {QStringLiteral("--report"), QStringLiteral("--interfaces")});
+    QCOMPARE(run.ExitCode, 2);
+    QCOMPARE(run.Output, QByteArray());
+    QCOMPARE(run.Errors, QByteArray("tallybird: --report and --interfaces go alone\n"));
+}
+
+void TestReportCommand::InterfacesOfThisMachine()
+{
+    QTemporaryDir folder;
+    const QJsonArray interfaces =
+        InterfacesOf(RunProgram(folder, {QStringLiteral("--interfaces"), QStringLiteral("--json")}));
+    QStringList names;
+    for (const QJsonValue& each : interfaces)
+        names << each["name"].toString();
+
+    const Run text = RunProgram(folder, {QStringLiteral("--interfaces")});
+    QCOMPARE(text.ExitCode, 0);
+    QCOMPARE(text.Errors, QByteArray());
+    QCOMPARE(TextNames(text), names);
+    // Only read: not even the data folder is made.
+    QCOMPARE(Listing(folder), QStringList());
+}
+
+// In a network namespace of the test's own, which the program inherits, the interfaces are known.
+void TestReportCommand::InterfacesOfAPrivateNetwork()
+{
+#ifdef Q_OS_LINUX
+    const PrivateNetwork network;
+    if (!network.Entered())
+        QSKIP("no network namespace of our own can be made here");
+    if (KernelLinks::Add("tbbridge0", "bridge") != 0 || KernelLinks::AddTun("tbvpn0", false) != 0)
+        QSKIP("no bridge or tun can be made in the namespace");
+
+    QTemporaryDir folder;
+    const QString alone = QStringLiteral("no interface is backed by a device or holds the default route");
+    const QString tunnel = QStringLiteral("a tunnel: its bytes are counted again on the uplink");
+    const QJsonArray expected{
+        QJsonObject{{"name", "tbbridge0"},
+                    {"kind", "bridge"},
+                    {"counted", true},
+                    {"reason", alone},
+                    {"rx_bytes", 0},
+                    {"tx_bytes", 0}},
+        QJsonObject{{"name", "tbvpn0"},
+                    {"kind", "tun"},
+                    {"counted", false},
+                    {"reason", tunnel},
+                    {"rx_bytes", 0},
+                    {"tx_bytes", 0}},
+    };
+    QCOMPARE(InterfacesOf(RunProgram(folder, {QStringLiteral("--interfaces"), QStringLiteral("--json")})), expected);
+
+    const Run text = RunProgram(folder, {QStringLiteral("--interfaces")});
+    QCOMPARE(text.ExitCode, 0);
+    QCOMPARE(text.Errors, QByteArray());
+    const QList<QByteArray> lines = text.Output.split('\n');
+    QCOMPARE(lines.size(), 4);
+    QCOMPARE(lines[1].simplified(), "tbbridge0 bridge yes 0 0 " + alone.toUtf8());
+    QCOMPARE(lines[2].simplified(), "tbvpn0 tun no 0 0 " + tunnel.toUtf8());
+#else
+    QSKIP("network namespaces are Linux's");
+#endif
 }
 
 void TestReportCommand::HelpTellsBothOptions_data()
@@ -235,6 +346,8 @@ void TestReportCommand::HelpTellsBothOptions()
     QVERIFY2(help.contains("--report Print the download, upload, total and duration"), help.constData());
     QVERIFY2(help.contains("--json With --report: print the report as one JSON object"), help.constData());
     QVERIFY2(help.contains("at most five minutes old"), help.constData());
+    QVERIFY2(help.contains("--interfaces Print each network interface with its kind"), help.constData());
+    QVERIFY2(help.contains("With --interfaces: print one JSON array"), help.constData());
 }
 
 QTEST_GUILESS_MAIN(TestReportCommand)

@@ -191,8 +191,7 @@ void MeterModel::Tick()
         const QDateTime now = Env.Now();
         View.ShowTime(now.time());
         if (Recorder.Logging()) {
-            const SessionTick session =
-                Recorder.Tick({now, monotonic}, LocalAddress, PublicAddress, due.PeriodicWrite);
+            const SessionTick session = Recorder.Tick({now, monotonic}, LocalAddress, PublicAddress, due.PeriodicWrite);
             NoteWrite(QStringLiteral("Session log not saved"), Log.FilePath(), session.LogWritten, session.LogError);
             if (due.PeriodicWrite) {
                 QString error;

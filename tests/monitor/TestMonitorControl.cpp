@@ -514,7 +514,9 @@ void TestMonitorControl::SelectedDeltas_data()
     const Readings relays{
         Reading({Row(1, 1000, "eth0"), left(Row(2, 1000, "docker0")), left(Row(3, 1000, "veth1")),
                  left(Row(4, 1000, "tun0"))}),
-        Reading({{1, 21000, 6000, "eth0"}, left({2, 6000, 21000, "docker0"}), left({3, 6000, 21000, "veth1"}),
+        Reading({{1, 21000, 6000, "eth0"},
+                 left({2, 6000, 21000, "docker0"}),
+                 left({3, 6000, 21000, "veth1"}),
                  left({4, 9000, 2000, "tun0"})}),
     };
     QTest::newRow("all: relays and tunnels add nothing") << relays << 1 << QString() << 20000LL << 5000LL;
@@ -555,15 +557,13 @@ void TestMonitorControl::ReadingsThatCoverSeconds_data()
                                  << 2048LL;
     QTest::newRow("an early tick") << QList<qint64>{0, 600} << QList<qint64>{0, 2048} << 1 << QList<int>{2048, 0}
                                    << 2048LL;
-    QTest::newRow("three minutes stopped")
-        << QList<qint64>{0, 1000, 181000} << QList<qint64>{0, 204800, 37068800} << 180 << QList<int>{204800, 204800, 0}
-        << 36864000LL;
+    QTest::newRow("three minutes stopped") << QList<qint64>{0, 1000, 181000} << QList<qint64>{0, 204800, 37068800}
+                                           << 180 << QList<int>{204800, 204800, 0} << 36864000LL;
     // A failed reading learns nothing; the next good one covers both seconds.
-    QTest::newRow("after a failed reading")
-        << QList<qint64>{0, 1000, -1, 3000} << QList<qint64>{0, 1000, 0, 5000} << 2 << QList<int>{2000, 0, 1000, 0}
-        << 4000LL;
-    QTest::newRow("a reset over a stall") << QList<qint64>{0, 10000} << QList<qint64>{90000, 1000} << 10
-                                          << QList<int>{-8900, 0} << 0LL;
+    QTest::newRow("after a failed reading") << QList<qint64>{0, 1000, -1, 3000} << QList<qint64>{0, 1000, 0, 5000} << 2
+                                            << QList<int>{2000, 0, 1000, 0} << 4000LL;
+    QTest::newRow("a reset over a stall")
+        << QList<qint64>{0, 10000} << QList<qint64>{90000, 1000} << 10 << QList<int>{-8900, 0} << 0LL;
 }
 
 void TestMonitorControl::ReadingsThatCoverSeconds()

@@ -83,7 +83,8 @@ void TestClockSteps::RecordsEndWhereTheClockStepped_data()
         << QDateTime(QDate(2026, 12, 12), QTime(12, 0)) << QList<int>{30, 86400, 38}
         << QStringList{"2026-12-12 12:00:00 - 2026-12-12 12:00:31", "2026-12-13 12:00:31 - 2026-12-13 12:01:08"}
         << "00:01:07";
-    QTest::newRow("set forward a month") << QDateTime(QDate(2026, 11, 10), QTime(12, 0)) << QList<int>{5, 30 * 86400, 10}
+    QTest::newRow("set forward a month") << QDateTime(QDate(2026, 11, 10), QTime(12, 0))
+                                         << QList<int>{5, 30 * 86400, 10}
                                          << QStringList{"2026-11-10 12:00:00 - 2026-11-10 12:00:06",
                                                         "2026-12-10 12:00:06 - 2026-12-10 12:00:15"}
                                          << "00:00:14";
@@ -105,10 +106,9 @@ void TestClockSteps::RecordsEndWhereTheClockStepped_data()
                                         << QStringList{"2026-03-29 01:59:10 - 2026-03-29 02:00:00",
                                                        "2026-03-29 03:00:00 - 2026-03-29 03:01:28"}
                                         << "00:02:17";
-    QTest::newRow("steps within the tolerance") << QDateTime(QDate(2026, 12, 12), QTime(14, 0))
-                                                << QList<int>{10, 2, 10, -2, 10}
-                                                << QStringList{"2026-12-12 14:00:00 - 2026-12-12 14:00:30"}
-                                                << "00:00:29";
+    QTest::newRow("steps within the tolerance")
+        << QDateTime(QDate(2026, 12, 12), QTime(14, 0)) << QList<int>{10, 2, 10, -2, 10}
+        << QStringList{"2026-12-12 14:00:00 - 2026-12-12 14:00:30"} << "00:00:29";
 }
 
 void TestClockSteps::RecordsEndWhereTheClockStepped()

@@ -52,7 +52,10 @@ private:
 class MonthEnvironment : public FakeEnvironment {
 public:
     InterfaceTable& Interfaces() override { return Growing; }
+    // Set with the clock by the month's loop, so that reading it costs the fake nothing.
+    qint64 MonotonicMsecs() const override { return Elapsed; }
     GrowingTable Growing;
+    qint64 Elapsed = 0;
 };
 
 long ResidentKiB()
@@ -100,6 +103,7 @@ static void BM_Month(benchmark::State& state)
         const double cpuBefore = ProcessCpuSeconds();
         for (qint64 second = 1; second <= MonthSeconds; ++second) {
             env.Clock = start.addSecs(second);
+            env.Elapsed = second * 1000;
             model.Tick();
             if ((second + 12 * 60 * 60) % SecondsPerDay == 0)
                 residentAtDay[env.Clock.date().day()] = ResidentKiB();

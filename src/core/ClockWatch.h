@@ -21,10 +21,10 @@ public:
     // Further apart than this, the two clocks disagree: the wall clock stepped.
     static constexpr qint64 StepToleranceMsecs = 2000;
 
-    // Takes a reading. When the wall clock stepped since the last one, or its offset from UTC
-    // changed, the date-time value the program can still vouch for: the last wall time it trusted,
-    // in that time's own offset, carried on by the monotonic time since. Nothing otherwise, and at
-    // the first reading.
+    // Takes a reading. When the local wall-clock time moved away from the monotonic time since the
+    // last one (a step, or a daylight-saving change), the date-time value the program can still
+    // vouch for: the last wall time it trusted, in that time's own offset, carried on by the
+    // monotonic time since. Nothing otherwise, and at the first reading.
     std::optional<double> Take(const ClockReading& now);
 
 private:
@@ -32,4 +32,5 @@ private:
     double TrustedValue(const ClockReading& now) const;
 
     std::optional<ClockReading> Last;
+    qint64 LastLocalMsecs = 0;
 };

@@ -149,17 +149,18 @@ void SystemEnvironment::ShowMessage(QWidget* parent, const QString& text)
     SkinnedMessageBox(parent, QMessageBox::Information, text);
 }
 
+void SystemEnvironment::ShowError(QWidget* parent, const QString& text)
+{
+    SkinnedMessageBox(parent, QMessageBox::Warning, text);
+}
+
 QString SystemEnvironment::AskSaveFileName(QWidget* parent, const QString& title, const QString& filter,
                                            const QString& defaultSuffix)
 {
-    QFileDialog dialog(parent, title, QString(), filter);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    dialog.setDefaultSuffix(defaultSuffix);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const std::unique_ptr<QFileDialog> dialog = SkinnedSaveDialog(parent, title, filter, defaultSuffix);
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return {};
-    return dialog.selectedFiles().constFirst();
+    return dialog->selectedFiles().constFirst();
 }
 
 void SystemEnvironment::OpenUrl(const QUrl& url)

@@ -55,6 +55,7 @@ public:
     QString ExecutablePath() const override;
     bool AskYesNo(QWidget* parent, const QString& text) override;
     void ShowMessage(QWidget* parent, const QString& text) override;
+    void ShowError(QWidget* parent, const QString& text) override;
     QString AskSaveFileName(QWidget* parent, const QString& title, const QString& filter,
                             const QString& defaultSuffix) override;
     void OpenUrl(const QUrl& url) override;

@@ -56,6 +56,8 @@ public:
     virtual bool AskYesNo(QWidget* parent, const QString& text) = 0;
     // A message with a single OK.
     virtual void ShowMessage(QWidget* parent, const QString& text) = 0;
+    // The same for a failure, marked as one (the warning icon), so it is not taken for a success.
+    virtual void ShowError(QWidget* parent, const QString& text) = 0;
     // A save dialog with one filter ("Excel .csv (*.csv)") that adds defaultSuffix to a name
     // typed without one and does not ask before an existing file is chosen. Empty when the
     // user cancels.

@@ -24,6 +24,9 @@ const QString PagedDialogStyle = DialogButtonStyle + QStringLiteral(
     "QFrame#pnlRule { background: #8D989E; border: none; }"
     "QFrame#pnlTip { background: #161616; border: none; border-left: 3px solid #5E0000; }"
     "QLabel { color: #C8C8C8; font-family: 'DejaVu Sans'; font-size: 11px; background: transparent; border: none; }"
+    "QLabel#lblCaption { color: #FFFFFF; font-size: 12px; }"
+    "QFrame#barTitle { background: #5E0000; border: none; }"
+    "QFrame#pnlBottom { background: #333333; border: none; }"
     "QLabel[role='heading'] { color: #F0F0F0; font-size: 16px; font-weight: bold; }"
     "QLabel[role='caption'] { color: #8A8A8A; font-size: 10px; font-weight: bold; }"
     "QLabel[role='tip'] { color: #F0F0F0; font-weight: bold; }"
@@ -40,7 +43,29 @@ const QString PagedDialogStyle = DialogButtonStyle + QStringLiteral(
     " selection-background-color: #5E0000; selection-color: #FFFFFF; outline: none; }");
 // clang-format on
 
+PagedDialogGeometry PagedDialogGeometry::Fitted(const QSize& dialog)
+{
+    const int width = dialog.width();
+    const int height = dialog.height();
+    const int columnHeight = height - 98;
+    PagedDialogGeometry geometry;
+    geometry.TitleHeight = 36;
+    geometry.Side = QRect(12, 46, 108, columnHeight);
+    geometry.PageButton = QRect(8, 8, 92, 48);
+    geometry.PageButtonStep = 54;
+    geometry.Pages = QRect(128, 46, width - 140, columnHeight);
+    geometry.Save = QRect(width - 194, height - 40, 86, 28);
+    geometry.Cancel = QRect(width - 98, height - 40, 86, 28);
+    return geometry;
+}
+
 PagedDialogFrame::PagedDialogFrame(QDialog& dialog, const QString& title, const QList<PageButton>& pageButtons)
+    : PagedDialogFrame(dialog, title, pageButtons, PagedDialogGeometry::Fitted(dialog.size()))
+{
+}
+
+PagedDialogFrame::PagedDialogFrame(QDialog& dialog, const QString& title, const QList<PageButton>& pageButtons,
+                                   const PagedDialogGeometry& geometry)
 {
     const int width = dialog.width();
     const int height = dialog.height();
@@ -50,16 +75,28 @@ PagedDialogFrame::PagedDialogFrame(QDialog& dialog, const QString& title, const 
     Base->setGeometry(dialog.rect());
     auto* titleBar = new DragPicture(Base);
     titleBar->setObjectName(QStringLiteral("imgBarTop"));
-    titleBar->setGeometry(1, 1, width - 2, 36);
-    titleBar->SetPicture(SkinArt::TitleBarPicture(titleBar->size(), title));
+    titleBar->setAccessibleName(title);
+    titleBar->setGeometry(1, 1, width - 2, geometry.TitleHeight);
+    if (geometry.CaptionAt) {
+        titleBar->SetPicture(SkinArt::TitlePlatePicture(titleBar->size()));
+        // Children without mouse handling of their own, so a press on them still drags the dialog.
+        const QPoint captionAt = *geometry.CaptionAt;
+        QLabel* caption = DialogLabel(titleBar, QStringLiteral("lblCaption"), title,
+                                      QRect(captionAt, QSize(titleBar->width() - 2 * captionAt.x(), 16)));
+        caption->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        caption->setAttribute(Qt::WA_TransparentForMouseEvents);
+        QFrame* bar = DialogFrame(titleBar, QStringLiteral("barTitle"));
+        bar->setGeometry(0, titleBar->height() - 3, titleBar->width(), 3);
+        bar->setAttribute(Qt::WA_TransparentForMouseEvents);
+    } else {
+        titleBar->SetPicture(SkinArt::TitleBarPicture(titleBar->size(), title));
+    }
 
-    // The columns fill the height between the title and the buttons at the bottom.
-    const int columnHeight = height - 98;
     QFrame* side = DialogFrame(Base, QStringLiteral("pnlSide"));
-    side->setGeometry(12, 46, 108, columnHeight);
+    side->setGeometry(geometry.Side);
     for (int i = 0; i < pageButtons.size(); ++i) {
-        QPushButton* button =
-            SkinButton(side, pageButtons[i].ObjectName, pageButtons[i].Text, QRect(8, 8 + 54 * i, 92, 48));
+        QPushButton* button = SkinButton(side, pageButtons[i].ObjectName, pageButtons[i].Text,
+                                         geometry.PageButton.translated(0, geometry.PageButtonStep * i));
         button->setProperty("role", QStringLiteral("page"));
         button->setCheckable(true);
         button->setAutoExclusive(true);
@@ -70,12 +107,16 @@ PagedDialogFrame::PagedDialogFrame(QDialog& dialog, const QString& title, const 
 
     Pages = new QStackedWidget(Base);
     Pages->setObjectName(QStringLiteral("pgcPages"));
-    Pages->setGeometry(128, 46, width - 140, columnHeight);
+    Pages->setGeometry(geometry.Pages);
 
-    Save = SkinButton(Base, QStringLiteral("btnSave"), QStringLiteral("Save"), QRect(width - 194, height - 40, 86, 28));
+    QWidget* buttons = Base;
+    if (geometry.BottomBarHeight > 0) {
+        buttons = DialogFrame(Base, QStringLiteral("pnlBottom"));
+        buttons->setGeometry(1, height - 1 - geometry.BottomBarHeight, width - 2, geometry.BottomBarHeight);
+    }
+    Save = SkinButton(buttons, QStringLiteral("btnSave"), QStringLiteral("Save"), geometry.Save);
     Save->setDefault(true);
-    Cancel =
-        SkinButton(Base, QStringLiteral("btnCancel"), QStringLiteral("Cancel"), QRect(width - 98, height - 40, 86, 28));
+    Cancel = SkinButton(buttons, QStringLiteral("btnCancel"), QStringLiteral("Cancel"), geometry.Cancel);
     Cancel->setAutoDefault(false);
     QObject::connect(Cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
 }

@@ -4,7 +4,11 @@
 #include "DialogSkin.h"
 
 #include <QList>
+#include <QPoint>
+#include <QRect>
 #include <QString>
+
+#include <optional>
 
 class QDialog;
 class QFrame;
@@ -18,6 +22,28 @@ class QWidget;
 // rules after it.
 extern const QString PagedDialogStyle;
 
+// Where the frame puts its parts, in the dialog's pixels.
+struct PagedDialogGeometry {
+    int TitleHeight = 36;
+    // The title as a white label at this place on a plain title picture, with a 3-pixel bar along
+    // the picture's bottom; without it, the title is drawn into the picture beside the tray picture.
+    std::optional<QPoint> CaptionAt;
+    QRect Side;
+    // The first page button, in the side column; the next ones follow it a step lower.
+    QRect PageButton;
+    int PageButtonStep = 0;
+    QRect Pages;
+    // A bar of this height along the bottom holds Save and Cancel; none when 0, and the buttons sit on
+    // the base panel.
+    int BottomBarHeight = 0;
+    QRect Save;
+    QRect Cancel;
+
+    // A layout for a dialog of this size: the columns fill the height between the title and the
+    // buttons at the bottom right.
+    static PagedDialogGeometry Fitted(const QSize& dialog);
+};
+
 // The frame of such a dialog, built into it: the base panel, the title picture that drags the
 // dialog, the side column with one button per page, the page stack, and Save and Cancel. The
 // dialog fills the pages and connects the buttons; Cancel already rejects.
@@ -28,7 +54,10 @@ public:
         QString Text;
     };
 
+    // Laid out as Fitted gives it for the dialog's size.
     PagedDialogFrame(QDialog& dialog, const QString& title, const QList<PageButton>& pageButtons);
+    PagedDialogFrame(QDialog& dialog, const QString& title, const QList<PageButton>& pageButtons,
+                     const PagedDialogGeometry& geometry);
 
     // A page of the stack, for the next page button, with the layout its contents go into.
     QVBoxLayout* AddPage(const QString& objectName);

@@ -143,7 +143,7 @@ QImage TitleBarPicture(const QSize& size, const QString& title)
     return image;
 }
 
-QImage SmallTitlePicture(const QSize& size)
+QImage TitlePlatePicture(const QSize& size)
 {
     return BrushedPlate(size);
 }

@@ -18,8 +18,9 @@ QImage SkinPicture(const QSize& size);
 // A dialog's title bar: the dark plate, the tray picture and the title with its underline.
 QImage TitleBarPicture(const QSize& size, const QString& title);
 
-// The small window's title picture: the dark plate alone, its caption being a label of its own.
-QImage SmallTitlePicture(const QSize& size);
+// A title picture whose caption is a label of its own (the small window's, the settings
+// window's): the dark plate alone.
+QImage TitlePlatePicture(const QSize& size);
 
 // The 221 x 78 background of the display panels.
 const QImage& PanelBackground();

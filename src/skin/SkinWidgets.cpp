@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SkinWidgets.h"
 
+#include "DialogSkin.h"
+
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -96,6 +99,13 @@ QPushButton* PlaceButton(QPushButton* button, const QString& objectName, const Q
 QPushButton* SkinButton(QWidget* parent, const QString& objectName, const QString& text, const QRect& geometry)
 {
     return PlaceButton(new QPushButton(text, parent), objectName, geometry);
+}
+
+QMenu* SkinnedMenu(QWidget* parent)
+{
+    auto* menu = new QMenu(parent);
+    ApplyMenuSkin(*menu);
+    return menu;
 }
 
 QPainterPath RoundedPath(const QRectF& rect, qreal radius)

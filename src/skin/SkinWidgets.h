@@ -12,6 +12,8 @@
 #include <functional>
 #include <optional>
 
+class QMenu;
+
 // A window's title picture: dragging it moves the window, as a system caption would. The hand
 // pointer shows over it, as over every picture that reacts to the mouse.
 class DragPicture : public QWidget {
@@ -55,6 +57,9 @@ QPushButton* PlaceButton(QPushButton* button, const QString& objectName, const Q
 
 // A skinned button at a fixed place, with the hand pointer over it.
 QPushButton* SkinButton(QWidget* parent, const QString& objectName, const QString& text, const QRect& geometry);
+
+// A pop-up menu in the skin, with no items yet.
+QMenu* SkinnedMenu(QWidget* parent);
 
 // A rectangle with round corners, traced as a style sheet traces one: a fill of it, antialiased,
 // gives the pixels a style sheet's background with a border radius gives.

@@ -100,7 +100,7 @@ void TfmMain::CreateControls()
     connect(SessionList, &SessionListRegion::AboutClicked, this, &TfmMain::btnAbout1Click);
     CreateButtonBars(base);
 
-    PopupMenu = new QMenu(this);
+    PopupMenu = SkinnedMenu(this);
     PopupMenu->addAction(QStringLiteral("Show/Hide"), this, &TfmMain::ToggleMainWindow);
     PopupMenu->addSeparator();
     PopupMenu->addAction(QStringLiteral("&About..."), this, &TfmMain::btnAbout1Click);
@@ -218,7 +218,7 @@ void TfmMain::btnReportClick()
         if (!MakeReportWindow)
             MakeReportWindow = LoadReportModule(ModuleFolders(), &error);
         if (!MakeReportWindow) {
-            Env.ShowMessage(this, QStringLiteral("The reports could not be opened: ") + error);
+            Env.ShowError(this, QStringLiteral("The reports could not be opened: ") + error);
             return;
         }
         ReportsWindow = MakeReportWindow({Meter.Records(), Env, [this] { return PauseTick(); },
@@ -250,7 +250,7 @@ void TfmMain::ShowAtStart()
 void TfmMain::ShowStartupProblems()
 {
     if (const QStringList problems = Meter.TakeStartupProblems(); !problems.isEmpty())
-        Env.ShowMessage(this, problems.join(QStringLiteral("\n\n")));
+        Env.ShowError(this, problems.join(QStringLiteral("\n\n")));
 }
 
 // A long history takes a while to lay out in the list, and the hidden panels are not seen at
@@ -517,7 +517,7 @@ void TfmMain::SaveSettingsReporting()
     // Told once a run: every hide to the tray writes the settings.
     if (!Meter.SaveSettings(&error) && !SettingsErrorReported) {
         SettingsErrorReported = true;
-        Env.ShowMessage(this, QStringLiteral("The settings could not be saved: %1").arg(error));
+        Env.ShowError(this, QStringLiteral("The settings could not be saved: %1").arg(error));
     }
 }
 
@@ -588,8 +588,8 @@ void TfmMain::ShutDown()
     for (const QString& failure : failures)
         std::fprintf(stderr, "tallybird: %s\n", qPrintable(failure));
     if (!failures.isEmpty() && Reporting == ExitReporting::MessageBox)
-        Env.ShowMessage(this, QStringLiteral("Tallybird could not save everything before it ended:\n\n") +
-                                  failures.join(u'\n'));
+        Env.ShowError(this, QStringLiteral("Tallybird could not save everything before it ended:\n\n") +
+                                failures.join(u'\n'));
     emit ExitCompleted();
 }
 

@@ -165,8 +165,8 @@ void SessionListRegion::btnDeleteClick()
     try {
         Model.DeleteRecord(row);
     } catch (const LogFileError& error) {
-        Env.ShowMessage(window(),
-                        QStringLiteral("The log entry could not be deleted: ") + QString::fromLocal8Bit(error.what()));
+        Env.ShowError(window(),
+                      QStringLiteral("The log entry could not be deleted: ") + QString::fromLocal8Bit(error.what()));
     }
     FillSessionList();
 }
@@ -185,5 +185,5 @@ void SessionListRegion::btnClearClick()
     FillSessionList();
     ResumeTick(wasTicking);
     if (!failure.isEmpty())
-        Env.ShowMessage(window(), QStringLiteral("The log file could not be cleared: ") + failure);
+        Env.ShowError(window(), QStringLiteral("The log file could not be cleared: ") + failure);
 }

@@ -17,12 +17,23 @@
 #include <QScreen>
 #include <QStyle>
 
+#include <algorithm>
+
 namespace {
 
 const QString DialogTitle = QStringLiteral("Tallybird - Set Clock");
 const QString Synchronised = QStringLiteral("Synch Successful");
 const QColor GradientTop(255, 255, 0);
 const QColor GradientBottom(255, 128, 64);
+
+// Beside the button: "Synch Successful", or why the clock was not set, which takes up to four
+// lines there; a longer reason is set smaller until it fits.
+constexpr QRect OutcomeArea(174, 152, 208, 56);
+constexpr int OutcomeLargestPixels = 11;
+constexpr int OutcomeSmallestPixels = 9;
+constexpr int ButtonHeight = 26;
+constexpr int TipTop = OutcomeArea.bottom() + 9;
+constexpr int PanelHeight = TipTop + 62;
 
 const QString StyleSheet =
     DialogButtonStyle +
@@ -36,8 +47,8 @@ const QString StyleSheet =
         "QLabel[role='caption'] { color: #8A8A8A; font-size: 10px; font-weight: bold; }"
         "QLabel[role='tip'] { color: #F0F0F0; font-weight: bold; }"
         "QLabel#lblSystemTime, QLabel#lblInternetTime { font-size: 22px; font-weight: bold; }"
-    "QLabel#lblSynchSuccess { color: #7FD06A; font-weight: bold; }"
-        "QLabel#lblSynchSuccess[failed='true'] { color: #FF8040; }"
+        "QLabel#lblSynchSuccess { color: #7FD06A; font-weight: bold; }"
+        "QLabel#lblSynchSuccess[failed='true'] { color: #FF8040; font-weight: normal; }"
         "QPushButton:disabled { color: #6A6A6A; }");
 
 QLabel* Label(QWidget* parent, const QString& objectName, const QString& text, const QRect& geometry,
@@ -66,6 +77,19 @@ GradientLabel* TimeLabel(QWidget* parent, const QString& objectName, const QRect
     label->setFont(font);
     label->SetGradient(GradientTop, GradientBottom);
     return label;
+}
+
+// Sets a word-wrapped label's text size, from largest down to smallest pixels, to the first at
+// which its lines fit the room's height; the height they take.
+int FitWrappedText(QLabel& label, const QSize& room, int largest, int smallest)
+{
+    for (int pixels = largest;; --pixels) {
+        label.setStyleSheet(QStringLiteral("font-size: %1px;").arg(pixels));
+        label.ensurePolished();
+        const int height = label.heightForWidth(room.width());
+        if (height <= room.height() || pixels <= smallest)
+            return std::min(height, room.height());
+    }
 }
 
 // The turning arc of "Please wait...": it turns only while it is shown.
@@ -113,8 +137,7 @@ TfmTBSetClock::TfmTBSetClock(Environment& environment, ClockSync::Server server,
     setFixedSize(DialogWidth, DialogHeight);
     CreateControls();
     connect(&Steps, &ClockSync::Changed, this, &TfmTBSetClock::ShowState);
-    connect(&Steps, &ClockSync::ExchangeFailed, this,
-            [this](const QString& message) { Env.ShowMessage(this, message); });
+    connect(&Steps, &ClockSync::ExchangeFailed, this, [this](const QString& message) { Env.ShowError(this, message); });
     ShowState();
     Timer1.setInterval(1000);
     connect(&Timer1, &QTimer::timeout, this, &TfmTBSetClock::Timer1Timer);
@@ -134,7 +157,7 @@ void TfmTBSetClock::CreateControls()
     title->setGeometry(1, 1, DialogWidth - 2, 36);
     title->SetPicture(SkinArt::TitleBarPicture(title->size(), DialogTitle));
 
-    QFrame* panel = Frame(base, QStringLiteral("pnlClock"), QRect(12, 46, DialogWidth - 24, 250));
+    QFrame* panel = Frame(base, QStringLiteral("pnlClock"), QRect(12, 46, DialogWidth - 24, PanelHeight));
     Label(panel, QStringLiteral("lblHeading"), QStringLiteral("Set Clock"), QRect(14, 8, 300, 22), "heading");
     QLabel* information =
         Label(panel, QStringLiteral("lblInformation"),
@@ -155,22 +178,24 @@ void TfmTBSetClock::CreateControls()
     lblInternetTime = TimeLabel(times, QStringLiteral("lblInternetTime"), QRect(half, 20, half, 36));
 
     btnUpdateSystemClock = SkinButton(panel, QStringLiteral("btnUpdateSystemClock"),
-                                      QStringLiteral("Update System Clock"), QRect(14, 152, 150, 26));
+                                      QStringLiteral("Update System Clock"), QRect(14, 152, 150, ButtonHeight));
     btnUpdateSystemClock->setDefault(true);
     connect(btnUpdateSystemClock, &QPushButton::clicked, this, &TfmTBSetClock::btnUpdateSystemClockClick);
-    lblSynchSuccess = Label(panel, QStringLiteral("lblSynchSuccess"), Synchronised, QRect(174, 148, 208, 34));
+    lblSynchSuccess = Label(panel, QStringLiteral("lblSynchSuccess"), QString(), OutcomeArea);
     lblSynchSuccess->setWordWrap(true);
+    lblSynchSuccess->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    ShowOutcome(Synchronised, false);
     lblSynchSuccess->hide();
     pnlWait = new QWidget(panel);
     pnlWait->setObjectName(QStringLiteral("pnlWait"));
-    pnlWait->setGeometry(174, 152, 208, 26);
+    pnlWait->setGeometry(OutcomeArea.x(), OutcomeArea.y(), OutcomeArea.width(), ButtonHeight);
     auto* spinner = new Spinner(pnlWait);
     spinner->setObjectName(QStringLiteral("imgSpinner"));
     spinner->setGeometry(0, 2, 22, 22);
     Label(pnlWait, QStringLiteral("lblPleaseWait"), QStringLiteral("Please wait..."), QRect(30, 0, 170, 26));
     pnlWait->hide();
 
-    QFrame* tip = Frame(panel, QStringLiteral("pnlTip"), QRect(14, 188, DialogWidth - 52, 50));
+    QFrame* tip = Frame(panel, QStringLiteral("pnlTip"), QRect(14, TipTop, DialogWidth - 52, 50));
     Label(tip, QStringLiteral("lblTipHeading"), QStringLiteral("Tip"), QRect(10, 4, 100, 14), "tip");
     QLabel* tipText = Label(tip, QStringLiteral("lblTip"),
                             QStringLiteral("You must have Administration or System privileges in order to update "
@@ -178,8 +203,8 @@ void TfmTBSetClock::CreateControls()
                             QRect(10, 18, DialogWidth - 72, 30));
     tipText->setWordWrap(true);
 
-    QPushButton* btnClose =
-        SkinButton(base, QStringLiteral("btnClose"), QStringLiteral("Close"), QRect(DialogWidth - 98, 306, 86, 28));
+    QPushButton* btnClose = SkinButton(base, QStringLiteral("btnClose"), QStringLiteral("Close"),
+                                       QRect(DialogWidth - 98, DialogHeight - 38, 86, 28));
     btnClose->setAutoDefault(false);
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -203,12 +228,23 @@ void TfmTBSetClock::ShowState()
     btnUpdateSystemClock->setEnabled(Steps.ButtonEnabled());
     const ClockSync::Outcome outcome = Steps.Shown();
     const bool failed = outcome == ClockSync::Outcome::NotSet;
-    lblSynchSuccess->setText(failed ? QStringLiteral("The system clock was not changed: ") + Steps.NotSetReason()
-                                    : Synchronised);
-    if (lblSynchSuccess->property("failed").toBool() != failed) {
-        lblSynchSuccess->setProperty("failed", failed);
-        lblSynchSuccess->style()->unpolish(lblSynchSuccess);
-        lblSynchSuccess->style()->polish(lblSynchSuccess);
-    }
+    ShowOutcome(failed ? QStringLiteral("The system clock was not changed: ") + Steps.NotSetReason() : Synchronised,
+                failed);
     lblSynchSuccess->setVisible(outcome != ClockSync::Outcome::None);
+}
+
+void TfmTBSetClock::ShowOutcome(const QString& text, bool failed)
+{
+    // Laid out again only when it changes: the state is shown every second.
+    if (text == lblSynchSuccess->text() && lblSynchSuccess->property("failed").toBool() == failed)
+        return;
+    lblSynchSuccess->setText(text);
+    lblSynchSuccess->setToolTip(failed ? text : QString());
+    lblSynchSuccess->setProperty("failed", failed);
+    lblSynchSuccess->style()->unpolish(lblSynchSuccess);
+    lblSynchSuccess->style()->polish(lblSynchSuccess);
+    const int height =
+        FitWrappedText(*lblSynchSuccess, OutcomeArea.size(), OutcomeLargestPixels, OutcomeSmallestPixels);
+    // One line stands level with the button; more run down from its top.
+    lblSynchSuccess->setGeometry(OutcomeArea.x(), OutcomeArea.y(), OutcomeArea.width(), std::max(ButtonHeight, height));
 }

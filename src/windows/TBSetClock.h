@@ -18,7 +18,7 @@ class TfmTBSetClock : public ClockWindow {
     Q_OBJECT
 public:
     static constexpr int DialogWidth = 420;
-    static constexpr int DialogHeight = 344;
+    static constexpr int DialogHeight = 372;
 
     TfmTBSetClock(Environment& environment, ClockSync::Server server, QWidget* parent = nullptr);
 
@@ -29,6 +29,7 @@ public:
 private:
     void CreateControls();
     void ShowState();
+    void ShowOutcome(const QString& text, bool failed);
 
     Environment& Env;
     ClockSync Steps;

@@ -17,6 +17,23 @@ namespace {
 
 const QString DialogTitle = QStringLiteral("Tallybird Settings");
 
+// The frame to the pixel: a 29-pixel title with its caption at (10, 7), the page buttons in the left
+// column, the page area beside them, and Save and Cancel on the bar along the bottom.
+PagedDialogGeometry FrameGeometry()
+{
+    PagedDialogGeometry geometry;
+    geometry.TitleHeight = 29;
+    geometry.CaptionAt = QPoint(10, 7);
+    geometry.Side = QRect(8, 37, 133, 311);
+    geometry.PageButton = QRect(6, 6, 120, 108);
+    geometry.PageButtonStep = 114;
+    geometry.Pages = QRect(148, 37, 375, 311);
+    geometry.BottomBarHeight = 32;
+    geometry.Save = QRect(176, 3, 85, 25);
+    geometry.Cancel = QRect(270, 3, 85, 25);
+    return geometry;
+}
+
 const QString StyleSheet =
     QStringLiteral("QCheckBox { color: #E0E0E0; font-family: 'DejaVu Sans'; font-size: 11px; spacing: 6px; }");
 
@@ -59,7 +76,8 @@ void TfmTBSettings::CreateControls()
     Frame = std::make_unique<PagedDialogFrame>(
         *this, DialogTitle,
         QList<PagedDialogFrame::PageButton>{{QStringLiteral("btnSettings"), QStringLiteral("Settings")},
-                                            {QStringLiteral("btnVisual"), QStringLiteral("Visual")}});
+                                            {QStringLiteral("btnVisual"), QStringLiteral("Visual")}},
+        FrameGeometry());
     CreateSettingsPage();
     CreateVisualPage();
     connect(Frame->Save, &QPushButton::clicked, this, &TfmTBSettings::btnSaveClick);
@@ -94,6 +112,8 @@ void TfmTBSettings::CreateSettingsPage()
     cmbCheckUpdate->setCursor(Qt::PointingHandCursor);
     row->addWidget(cmbCheckUpdate);
     row->addStretch();
+    update->addLayout(row);
+    // On a line of its own: beside the list it would not fit the page's width.
     QPushButton* btnCheckNow =
         SkinButton(page, QStringLiteral("btnCheckNow"), QStringLiteral("Check Now for Update"), QRect(0, 0, 150, 25));
     btnCheckNow->setFixedSize(150, 25);
@@ -102,8 +122,7 @@ void TfmTBSettings::CreateSettingsPage()
         if (CheckNowForUpdate)
             CheckNowForUpdate();
     });
-    row->addWidget(btnCheckNow);
-    update->addLayout(row);
+    update->addWidget(btnCheckNow, 0, Qt::AlignLeft);
     layout->addStretch();
 }
 

@@ -111,6 +111,7 @@ void TfmTBShowIPs::CreateControls()
     lvLog->setSelectionMode(QAbstractItemView::SingleSelection);
     lvLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     lvLog->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    LetTabLeaveList(*lvLog);
     for (size_t column = 0; column < Columns.size(); ++column)
         lvLog->setColumnWidth(int(column), Columns[column].Width);
 
@@ -158,7 +159,7 @@ void TfmTBShowIPs::btnClearClick()
         return;
     QString error;
     if (!History.ClearIPHistory(&error)) {
-        Env.ShowMessage(this, QStringLiteral("The IP history could not be cleared: ") + error);
+        Env.ShowError(this, QStringLiteral("The IP history could not be cleared: ") + error);
         return;
     }
     HistoryRows.removeRows(0, HistoryRows.rowCount());

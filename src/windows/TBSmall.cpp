@@ -116,7 +116,7 @@ void TfmTBSmall::LayoutSmallWindow()
     pnlTop->setGeometry(1, 1, inner, TopHeight);
     if (imgBarTop->size() != QSize(inner, TitleImageHeight)) {
         imgBarTop->setGeometry(0, 0, inner, TitleImageHeight);
-        imgBarTop->SetPicture(SkinArt::SmallTitlePicture(imgBarTop->size()));
+        imgBarTop->SetPicture(SkinArt::TitlePlatePicture(imgBarTop->size()));
     }
     shpTitleBar->setGeometry(0, TopHeight - 3, inner, 3);
     btnClose->move(imgBarTop->width() - 20, 2);

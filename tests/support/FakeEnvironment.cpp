@@ -42,6 +42,12 @@ void FakeEnvironment::ShowMessage(QWidget*, const QString& text)
     Messages << text;
 }
 
+void FakeEnvironment::ShowError(QWidget* parent, const QString& text)
+{
+    ShowMessage(parent, text);
+    Errors << text;
+}
+
 QString FakeEnvironment::AskSaveFileName(QWidget*, const QString& title, const QString& filter,
                                          const QString& defaultSuffix)
 {

@@ -71,6 +71,8 @@ public:
     QString ExecutablePath() const override { return QStringLiteral("/opt/tallybird/bin/tallybird"); }
     bool AskYesNo(QWidget* parent, const QString& text) override;
     void ShowMessage(QWidget* parent, const QString& text) override;
+    // Shown as every message is, and recorded among the failures too.
+    void ShowError(QWidget* parent, const QString& text) override;
     // Takes the next of SaveAnswers (empty, a cancel, when none is left), with the suffix
     // added to a name without one as the real dialog does.
     QString AskSaveFileName(QWidget* parent, const QString& title, const QString& filter,
@@ -110,7 +112,8 @@ public:
     QList<ChannelWorkerConfig> WorkerConfigs;
     QList<bool> Answers; // taken one per question; No when none is left
     QStringList Questions;
-    QStringList Messages;
+    QStringList Messages; // every message box, failures too, in order
+    QStringList Errors;   // those of them told as failures
     QList<QUrl> OpenedUrls;
     QStringList SaveAnswers;
     QStringList SaveDialogs; // "title|filter" of each save dialog opened

@@ -5,6 +5,7 @@
 #include "Main.h"
 #include "ScriptedTimeServer.h"
 #include "TBSetClock.h"
+#include "WidgetChecks.h"
 #include "WindowDriver.h"
 
 #include <QApplication>
@@ -21,6 +22,8 @@ private slots:
     void WindowTexts();
     void TimelineShown();
     void ClockNotSetIsSaid();
+    void ReasonShownWhole_data();
+    void ReasonShownWhole();
     void FailedExchangeIsTold();
     void SetClockOpensTheModuleWindow();
     void MissingModuleIsTold();
@@ -132,13 +135,61 @@ void TestTBSetClock::ClockNotSetIsSaid()
     QVERIFY(f.Update()->isEnabled());
 }
 
+void TestTBSetClock::ReasonShownWhole_data()
+{
+    QTest::addColumn<QString>("reason");
+
+    // What the Linux setter gives, and a time service's own message of some length.
+    for (const char* reason :
+         {"there is no system bus", "automatic network time synchronisation is on, and keeps the clock set.",
+          "the right to change the system time was not given.",
+          "the time service is absent, and the program lacks the right to change the time (CAP_SYS_TIME).",
+          "Operation not permitted",
+          "the time service refused: Changing system settings via systemd is not supported on this machine, "
+          "whose clock is kept by its host."})
+        QTest::newRow(reason) << QString::fromLatin1(reason);
+}
+
+void TestTBSetClock::ReasonShownWhole()
+{
+    QFETCH(QString, reason);
+
+    Fixture f;
+    f.Env.ClockRefusal = reason;
+    f.Window->btnUpdateSystemClockClick();
+    f.Steps(4);
+    QTRY_VERIFY_WITH_TIMEOUT(!f.Wait()->isVisible(), 5000);
+    f.Steps(2);
+
+    const QLabel* outcome = f.Label("lblSynchSuccess");
+    QVERIFY(outcome->isVisible());
+    QCOMPARE(outcome->text(), QStringLiteral("The system clock was not changed: ") + reason);
+    QCOMPARE(ClippedLabels(*f.Window), QStringList());
+    QVERIFY2(outcome->font().pixelSize() >= 9, qPrintable(QString::number(outcome->font().pixelSize())));
+    // Beside the button, above the tip.
+    const QWidget* tip = f.Window->findChild<QWidget*>(QStringLiteral("pnlTip"));
+    QVERIFY(!outcome->geometry().intersects(tip->geometry()));
+    QVERIFY(!outcome->geometry().intersects(f.Update()->geometry()));
+
+    // Success afterwards brings back the one line beside the button.
+    f.Env.ClockRefusal.clear();
+    QTest::mouseClick(f.Update(), Qt::LeftButton);
+    f.Steps(4);
+    QTRY_VERIFY_WITH_TIMEOUT(!f.Wait()->isVisible(), 5000);
+    f.Steps(2);
+    QCOMPARE(outcome->text(), QStringLiteral("Synch Successful"));
+    QCOMPARE(outcome->geometry().center().y(), f.Update()->geometry().center().y());
+    QCOMPARE(ClippedLabels(*f.Window), QStringList());
+}
+
 void TestTBSetClock::FailedExchangeIsTold()
 {
     Fixture f(QByteArray("ab"));
     f.Window->btnUpdateSystemClockClick();
     f.Steps(4);
     QTRY_VERIFY_WITH_TIMEOUT(!f.Env.Messages.isEmpty(), 5000);
-    QCOMPARE(f.Env.Messages, QStringList{QStringLiteral("The time server closed the connection after 2 of 4 bytes.")});
+    QCOMPARE(f.Env.Errors, QStringList{QStringLiteral("The time server closed the connection after 2 of 4 bytes.")});
+    QCOMPARE(f.Env.Messages, f.Env.Errors);
     QVERIFY(!f.Wait()->isVisible());
     QVERIFY(f.Update()->isEnabled());
     QVERIFY(!f.Label("lblSynchSuccess")->isVisible());
@@ -190,6 +241,7 @@ void TestTBSetClock::MissingModuleIsTold()
     // Without a maker the window loads the module from beside the test, where there is none.
     Click(*window, "btnSetClock");
     QCOMPARE(env.Messages.size(), 1);
+    QCOMPARE(env.Errors, env.Messages);
     QVERIFY(env.Messages.constFirst().startsWith(QStringLiteral("The clock window could not be opened: ")));
     QVERIFY2(env.Messages.constFirst().contains(QStringLiteral("tallybird-clock")),
              qPrintable(env.Messages.constFirst()));

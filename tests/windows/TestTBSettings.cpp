@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QSlider>
@@ -101,6 +102,9 @@ private slots:
     void CheckNowAsksForTheCheck();
     void PageButtonsSwitchPages();
     void BorderlessCentredAndHandPointer();
+    void FrameFollowsTheLayout_data();
+    void FrameFollowsTheLayout();
+    void TitleAndBottomBarColours();
     void TextsShownWhole();
 };
 
@@ -328,6 +332,65 @@ void TestTBSettings::BorderlessCentredAndHandPointer()
         QCOMPARE(fixture.Child<QWidget>(name)->cursor().shape(), Qt::PointingHandCursor);
 }
 
+void TestTBSettings::FrameFollowsTheLayout_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("place"); // in the dialog
+    QTest::addColumn<QString>("parent");
+    QTest::addColumn<QRect>("inParent");
+
+    // The base panel's 1-pixel border holds the title picture and the bottom bar.
+    QTest::newRow("title bar") << "imgBarTop" << QRect(1, 1, 528, 29) << QString() << QRect();
+    QTest::newRow("caption") << "lblCaption" << QRect(11, 8, 508, 16) << "imgBarTop" << QRect(10, 7, 508, 16);
+    QTest::newRow("bar along the title's bottom") << "barTitle" << QRect(1, 27, 528, 3) << QString() << QRect();
+    QTest::newRow("page button Settings") << "btnSettings" << QRect(14, 43, 120, 108) << QString() << QRect();
+    QTest::newRow("page button Visual") << "btnVisual" << QRect(14, 157, 120, 108) << QString() << QRect();
+    QTest::newRow("page area") << "pgcPages" << QRect(148, 37, 375, 311) << QString() << QRect();
+    QTest::newRow("bottom bar") << "pnlBottom" << QRect(1, 354, 528, 32) << QString() << QRect();
+    QTest::newRow("Save") << "btnSave" << QRect(177, 357, 85, 25) << "pnlBottom" << QRect(176, 3, 85, 25);
+    QTest::newRow("Cancel") << "btnCancel" << QRect(271, 357, 85, 25) << "pnlBottom" << QRect(270, 3, 85, 25);
+}
+
+void TestTBSettings::FrameFollowsTheLayout()
+{
+    QFETCH(QString, name);
+    QFETCH(QRect, place);
+    QFETCH(QString, parent);
+    QFETCH(QRect, inParent);
+
+    Fixture fixture(Stored());
+    const QWidget* widget = fixture.Child<QWidget>(name.toLatin1().constData());
+    QCOMPARE(QRect(widget->mapTo(&fixture.Dialog, QPoint(0, 0)), widget->size()), place);
+    if (!parent.isEmpty()) {
+        QCOMPARE(widget->parentWidget()->objectName(), parent);
+        QCOMPARE(widget->geometry(), inParent);
+    }
+}
+
+void TestTBSettings::TitleAndBottomBarColours()
+{
+    Fixture fixture(Stored());
+    fixture.Dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&fixture.Dialog));
+
+    const auto* caption = fixture.Child<QLabel>("lblCaption");
+    QCOMPARE(caption->text(), QStringLiteral("Tallybird Settings"));
+    QCOMPARE(caption->palette().color(QPalette::WindowText), QColor(Qt::white));
+    // Nine points on a 96-dot screen.
+    QCOMPARE(caption->font().pixelSize(), 12);
+    QVERIFY(!caption->font().bold());
+    // Presses on the caption and the bar reach the title picture, which moves the dialog.
+    QVERIFY(caption->testAttribute(Qt::WA_TransparentForMouseEvents));
+    QVERIFY(fixture.Child<QWidget>("barTitle")->testAttribute(Qt::WA_TransparentForMouseEvents));
+
+    const QImage face = fixture.Dialog.grab().toImage();
+    for (int y : {27, 28, 29})
+        QCOMPARE(face.pixelColor(264, y), QColor(0x5E, 0x00, 0x00));
+    QVERIFY(face.pixelColor(264, 26) != QColor(0x5E, 0x00, 0x00));
+    QCOMPARE(face.pixelColor(100, 370), QColor(0x33, 0x33, 0x33));
+    QCOMPARE(face.pixelColor(0, 370), QColor(0x3C, 0x41, 0x48));
+}
+
 void TestTBSettings::TextsShownWhole()
 {
     Fixture fixture(Stored());
@@ -347,6 +410,8 @@ void TestTBSettings::TextsShownWhole()
             if (pageWidget->isAncestorOf(widget)) {
                 const QRect inPage(widget->mapTo(pageWidget, QPoint(0, 0)), widget->size());
                 QVERIFY2(pageWidget->rect().contains(inPage), qPrintable(widget->objectName()));
+                // Nor at the edge of the group it sits in.
+                QVERIFY2(widget->parentWidget()->rect().contains(widget->geometry()), qPrintable(widget->objectName()));
             }
             if (const auto* label = qobject_cast<const QLabel*>(widget))
                 texts << label->text();

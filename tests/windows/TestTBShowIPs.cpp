@@ -5,6 +5,7 @@
 #include "IPHistory.h"
 #include "TestFiles.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -22,6 +23,9 @@ private slots:
     void Clear_data();
     void Clear();
     void ClearThenRecordWritesOneEntry();
+    void ClearFailureIsAnError();
+    void TabLeavesTheList_data();
+    void TabLeavesTheList();
     void ExportStopsWithoutAFile_data();
     void ExportStopsWithoutAFile();
     void ExportAppendsNewestFirst();
@@ -178,6 +182,59 @@ void TestTBShowIPs::ClearThenRecordWritesOneEntry()
     QCOMPARE(reloaded.LoadIPHistory(), QString());
     QCOMPARE(reloaded.Entries().size(), 1);
     QCOMPARE(reloaded.Entries().first().IP, QStringLiteral("203.0.113.7"));
+}
+
+void TestTBShowIPs::ClearFailureIsAnError()
+{
+    Fixture fixture;
+    // A folder where the file was: it cannot be deleted as a file.
+    QVERIFY(QFile::remove(fixture.FilePath()));
+    QVERIFY(QDir().mkpath(fixture.FilePath() + QStringLiteral("/kept")));
+    fixture.Env.Answers = {true};
+    fixture.Click("btnClear");
+
+    QCOMPARE(fixture.Env.Errors.size(), 1);
+    QVERIFY2(fixture.Env.Errors.constFirst().startsWith(QStringLiteral("The IP history could not be cleared: ")),
+             qPrintable(fixture.Env.Errors.constFirst()));
+    QCOMPARE(fixture.Env.Messages, fixture.Env.Errors);
+    QCOMPARE(fixture.Rows(), NewestFirst);
+}
+
+void TestTBShowIPs::TabLeavesTheList_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("presses");
+    QTest::addColumn<QString>("focused");
+
+    // The list comes first in the window, Close last.
+    QTest::newRow("Tab: the next control") << int(Qt::Key_Tab) << 1 << "btnExport";
+    QTest::newRow("Shift+Tab: the previous control") << int(Qt::Key_Backtab) << 1 << "btnClose";
+    QTest::newRow("four Tabs: round the controls, back to the list") << int(Qt::Key_Tab) << 4 << "lvLog";
+}
+
+void TestTBShowIPs::TabLeavesTheList()
+{
+    QFETCH(int, key);
+    QFETCH(int, presses);
+    QFETCH(QString, focused);
+
+    Fixture fixture;
+    QVERIFY(fixture.History.RecordPublicAddress("203.0.113.7", QDateTime(QDate(2026, 12, 12), QTime(10, 0, 0))));
+    fixture.Dialog->LoadHistoryList();
+    QCOMPARE(fixture.Rows().size(), 4);
+    fixture.Dialog->show();
+    fixture.Dialog->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(fixture.Dialog.get()));
+    auto* list = fixture.Child<QTableView>("lvLog");
+    list->setFocus(Qt::TabFocusReason);
+    list->setCurrentIndex(list->model()->index(0, 0));
+    QCOMPARE(QApplication::focusWidget(), list);
+
+    for (int press = 0; press < presses; ++press)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key),
+                        key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+    QVERIFY(QApplication::focusWidget());
+    QCOMPARE(QApplication::focusWidget()->objectName(), focused);
 }
 
 void TestTBShowIPs::ExportStopsWithoutAFile_data()

@@ -61,6 +61,7 @@ private slots:
     void WindowManagerClose_data();
     void WindowManagerClose();
     void HandOverWhatReactsToTheMouse();
+    void TitleAndCaption();
 };
 
 void TestTBSmall::initTestCase()
@@ -368,6 +369,25 @@ void TestTBSmall::HandOverWhatReactsToTheMouse()
     QCOMPARE(caption->parentWidget(), Part(small, "imgBarTop"));
     QVERIFY(caption->testAttribute(Qt::WA_TransparentForMouseEvents));
     QCOMPARE(Part<QPushButton>(small, "btnClose")->toolTip(), QStringLiteral("Close"));
+}
+
+void TestTBSmall::TitleAndCaption()
+{
+    FakeEnvironment env;
+    auto window = Started(env);
+    Click(*window, "btnSmallWindow");
+    const TfmTBSmall& small = *window->SmallWindow();
+
+    // The caption the task bar and the window list show; the window draws none of its own.
+    QCOMPARE(small.windowTitle(), QStringLiteral("Tallybird Small Window"));
+    // Its own title strip names the product, in white 8-point type at (5, 2) on the title picture.
+    const auto* caption = Part<QLabel>(small, "lblCaption");
+    QCOMPARE(caption->text(), QStringLiteral("Tallybird"));
+    QCOMPARE(caption->pos(), QPoint(5, 2));
+    QCOMPARE(caption->palette().color(QPalette::WindowText), QColor(Qt::white));
+    QCOMPARE(caption->font().pixelSize(), 11);
+    QVERIFY(caption->isVisible());
+    QVERIFY(caption->sizeHint().width() <= caption->width());
 }
 
 QTEST_MAIN(TestTBSmall)

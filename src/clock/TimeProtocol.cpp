@@ -29,6 +29,8 @@ QDateTime ServerTime(quint32 seconds, qint64 readMs, const QTimeZone& zone)
 TimeProtocolClient::TimeProtocolClient(QObject* parent) : QObject(parent)
 {
     Timeout.setSingleShot(true);
+    // A coarse timer may end the wait up to 5 % early, short of the read time-out it reports.
+    Timeout.setTimerType(Qt::PreciseTimer);
     connect(&Timeout, &QTimer::timeout, this, &TimeProtocolClient::TimedOut);
 }
 
@@ -42,7 +44,6 @@ void TimeProtocolClient::Read(const QString& host, quint16 port, int readTimeout
     Host = host;
     ReadTimeoutMs = readTimeoutMs;
     Answer.clear();
-    AnswerMs = -1;
     Socket = new QTcpSocket(this);
     // Never more than one byte past the answer is kept: that byte already makes it wrong.
     Socket->setReadBufferSize(AnswerBytes + 1);
@@ -72,10 +73,14 @@ void TimeProtocolClient::ReadyRead()
         Failed(QStringLiteral("The time server sent more than %1 bytes.").arg(AnswerBytes));
         return;
     }
-    // The server closes after its four bytes; the answer is timed at their arrival, and is
-    // complete once the close shows nothing follows.
-    if (Answer.size() == AnswerBytes && AnswerMs < 0)
-        AnswerMs = ReadClock.elapsed();
+    // Taken as soon as the four bytes are in, timed at their arrival: a server that keeps the
+    // line open would otherwise hold the answer until the read time-out, and the clock would
+    // be set that much late.
+    if (Answer.size() == AnswerBytes)
+        Finish({.Ok = true,
+                .Seconds = qFromBigEndian<quint32>(Answer.constData()),
+                .ReadMs = ReadClock.elapsed(),
+                .Error = {}});
 }
 
 void TimeProtocolClient::Closed()
@@ -86,23 +91,14 @@ void TimeProtocolClient::Closed()
         ReadyRead();
     if (!Socket)
         return;
-    if (Answer.size() != AnswerBytes) {
-        Failed(Answer.isEmpty() ? QStringLiteral("The time server closed the connection without an answer.")
-                                : QStringLiteral("The time server closed the connection after %1 of %2 bytes.")
-                                      .arg(Answer.size())
-                                      .arg(AnswerBytes));
-        return;
-    }
-    Finish({.Ok = true, .Seconds = qFromBigEndian<quint32>(Answer.constData()), .ReadMs = AnswerMs, .Error = {}});
+    Failed(Answer.isEmpty() ? QStringLiteral("The time server closed the connection without an answer.")
+                            : QStringLiteral("The time server closed the connection after %1 of %2 bytes.")
+                                  .arg(Answer.size())
+                                  .arg(AnswerBytes));
 }
 
 void TimeProtocolClient::TimedOut()
 {
-    // Four bytes and a server that keeps the line open: the answer stands.
-    if (Socket && Answer.size() == AnswerBytes) {
-        Finish({.Ok = true, .Seconds = qFromBigEndian<quint32>(Answer.constData()), .ReadMs = AnswerMs, .Error = {}});
-        return;
-    }
     if (Socket && Socket->state() == QAbstractSocket::ConnectedState)
         Failed(QStringLiteral("The time server %1 did not answer within %2 ms.").arg(Host).arg(ReadTimeoutMs));
     else

@@ -55,7 +55,6 @@ private:
     QTimer Timeout;
     QElapsedTimer ReadClock;
     QByteArray Answer;
-    qint64 AnswerMs = -1;
     int ReadTimeoutMs = DefaultReadTimeoutMs;
     QString Host;
 };

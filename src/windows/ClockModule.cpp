@@ -4,7 +4,5 @@
 
 extern "C" Q_DECL_EXPORT ClockWindow* TallybirdCreateClockWindow(const ClockWindowContext* context)
 {
-    return new TfmTBSetClock(context->Env,
-                             {.Host = context->Host, .Port = context->Port, .ReadTimeoutMs = context->ReadTimeoutMs},
-                             context->Parent);
+    return new TfmTBSetClock(context->Env, {.Host = context->Host, .Port = context->Port}, context->Parent);
 }

@@ -22,15 +22,12 @@ public:
     virtual void btnUpdateSystemClockClick() = 0;
 };
 
-// How long the window waits for the time server's four bytes once connected.
-inline constexpr int TimeProtocolReadTimeoutMs = 2500;
-
-// What the window is made with: the time server and the read time-out.
+// What the window is made with: the time server. It waits for the server's four bytes as long as
+// the Time protocol client does by default.
 struct ClockWindowContext {
     Environment& Env;
     QString Host;
     quint16 Port;
-    int ReadTimeoutMs;
     QWidget* Parent;
 };
 

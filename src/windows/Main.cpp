@@ -435,13 +435,12 @@ void TfmMain::btnSetClockClick()
     if (!MakeClockWindow)
         MakeClockWindow = LoadClockModule(ModuleFolders(), &error);
     if (!MakeClockWindow) {
-        Env.ShowMessage(this, QStringLiteral("The clock window could not be opened: ") + error);
+        Env.ShowError(this, QStringLiteral("The clock window could not be opened: ") + error);
         return;
     }
     const SettingsRecord& settings = Meter.Settings();
-    std::unique_ptr<ClockWindow> window(MakeClockWindow({Env, SettingsStore::TimeServerHost(settings),
-                                                         SettingsStore::TimeServerPort(settings),
-                                                         TimeProtocolReadTimeoutMs, this}));
+    std::unique_ptr<ClockWindow> window(
+        MakeClockWindow({Env, SettingsStore::TimeServerHost(settings), SettingsStore::TimeServerPort(settings), this}));
     window->exec();
 }
 

@@ -2,6 +2,7 @@
 #include "ClockSync.h"
 #include "ScriptedTimeServer.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -17,6 +18,8 @@ private slots:
     void ClockNotSet();
     void FailedExchangeLeavesWindowUsable_data();
     void FailedExchangeLeavesWindowUsable();
+    void HeldOpenLineSetsTheClockAtOnce();
+    void SilentServerFailsAfterTheReadTimeOut();
 };
 
 namespace {
@@ -27,11 +30,12 @@ const QDateTime Opened(QDate(2026, 1, 21), QTime(16, 59, 0), Zone);
 
 // A ClockSync against a scripted server, recording what it would set the clock to.
 struct Fixture {
-    explicit Fixture(QByteArray answer = ScriptedTimeServer::Seconds(AnswerSeconds), bool close = true)
+    explicit Fixture(QByteArray answer = ScriptedTimeServer::Seconds(AnswerSeconds), bool close = true,
+                     int readTimeoutMs = 300)
         : Server(std::move(answer), close)
     {
         Sync = std::make_unique<ClockSync>(
-            ClockSync::Server{QStringLiteral("127.0.0.1"), Server.serverPort(), 300, Zone},
+            ClockSync::Server{QStringLiteral("127.0.0.1"), Server.serverPort(), readTimeoutMs, Zone},
             [this](const QDateTime& time, QString* reason) {
                 Set << time;
                 *reason = Refusal;
@@ -68,7 +72,7 @@ void TestClockSync::TimelineAfterPress()
     QVERIFY(!f.Sync->ButtonEnabled());
 
     f.Steps(3);
-    QCOMPARE(f.Server.Connections, 0);
+    QCOMPARE(f.Server.ConnectionsSoFar(), 0);
     QCOMPARE(f.Sync->SystemTimeShown, Opened.addSecs(3));
 
     f.Steps(1);
@@ -113,6 +117,7 @@ void TestClockSync::SecondPressRepeats()
     f.Steps(2);
     f.Sync->Press();
     QCOMPARE(f.Sync->SyncDelay, 3);
+    QCOMPARE(f.Server.ConnectionsSoFar(), 2);
     f.Steps(2);
     QTRY_VERIFY_WITH_TIMEOUT(f.Sync->InternetTimeValid, 5000);
     f.Steps(2);
@@ -127,8 +132,7 @@ void TestClockSync::CloseDuringWaitSetsNothing()
     f.Sync->Press();
     f.Steps(3);
     f.Sync.reset();
-    QTest::qWait(0);
-    QCOMPARE(f.Server.Connections, 0);
+    QCOMPARE(f.Server.ConnectionsSoFar(), 0);
     QVERIFY(f.Set.isEmpty());
 }
 
@@ -198,6 +202,44 @@ void TestClockSync::FailedExchangeLeavesWindowUsable()
     f.Steps(4);
     QCOMPARE(f.Server.Connections, 1);
     QCOMPARE(f.Sync->Shown(), ClockSync::Outcome::None);
+}
+
+// A server that keeps the line open after its four bytes: the clock is set as they arrive, not
+// when the read time-out ends the wait, which would leave it that much slow.
+void TestClockSync::HeldOpenLineSetsTheClockAtOnce()
+{
+    Fixture f(ScriptedTimeServer::Seconds(AnswerSeconds), false, TimeProtocolClient::DefaultReadTimeoutMs);
+    f.Sync->Press();
+    f.Steps(3);
+    QElapsedTimer exchange;
+    exchange.start();
+    f.Steps(1);
+    QTRY_VERIFY_WITH_TIMEOUT(f.Sync->InternetTimeValid, 10000);
+    QVERIFY2(exchange.elapsed() < TimeProtocolClient::DefaultReadTimeoutMs / 2,
+             qPrintable(QString::number(exchange.elapsed())));
+    QCOMPARE(f.Set.size(), 1);
+    QCOMPARE(f.Set.first().toUTC(), ServerTimeNow().toUTC());
+    QCOMPARE(f.Server.Connections, 2);
+}
+
+// The window's server has no read time-out of its own: a server that says nothing is given up
+// on after 2500 ms.
+void TestClockSync::SilentServerFailsAfterTheReadTimeOut()
+{
+    ScriptedTimeServer server(QByteArray(), false);
+    ClockSync sync(
+        {.Host = QStringLiteral("127.0.0.1"), .Port = server.serverPort(), .Zone = Zone},
+        [](const QDateTime&, QString*) { return true; }, Opened);
+    QSignalSpy failed(&sync, &ClockSync::ExchangeFailed);
+    sync.Press();
+    for (int i = 0; i < 4; ++i)
+        sync.Step();
+    QElapsedTimer waited;
+    waited.start();
+    QVERIFY(failed.wait(10000));
+    QVERIFY2(waited.elapsed() >= 2500 && waited.elapsed() < 4500, qPrintable(QString::number(waited.elapsed())));
+    QVERIFY2(failed.first().first().toString().contains(QStringLiteral("did not answer within 2500 ms")),
+             qPrintable(failed.first().first().toString()));
 }
 
 QTEST_GUILESS_MAIN(TestClockSync)

@@ -2,6 +2,7 @@
 #include "ScriptedTimeServer.h"
 #include "TimeProtocol.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -11,6 +12,8 @@ private slots:
     void Exchange_data();
     void Exchange();
     void RefusedPort();
+    void ReadTimeOut_data();
+    void ReadTimeOut();
     void ServerTimeConversion_data();
     void ServerTimeConversion();
 };
@@ -79,6 +82,45 @@ void TestTimeProtocol::RefusedPort()
     const TimeReading reading = ReadFrom(QStringLiteral("127.0.0.1"), port);
     QVERIFY(!reading.Ok);
     QVERIFY2(reading.Error.contains(QStringLiteral("could not be reached")), qPrintable(reading.Error));
+}
+
+void TestTimeProtocol::ReadTimeOut_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<qint64>("atLeastMs");
+    QTest::addColumn<qint64>("belowMs");
+    // Four bytes on a line held open are the whole answer: taken as they come, not at the
+    // time-out, since the time they tell is the time of their arrival.
+    QTest::newRow("four bytes, line held open")
+        << ScriptedTimeServer::Seconds(3'978'000'000U) << true << qint64(0) << qint64(1250);
+    QTest::newRow("silence") << QByteArray() << false << qint64(2500) << qint64(4500);
+}
+
+// Read with the default read time-out of 2500 ms.
+void TestTimeProtocol::ReadTimeOut()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(bool, ok);
+    QFETCH(qint64, atLeastMs);
+    QFETCH(qint64, belowMs);
+    ScriptedTimeServer server(answer, false);
+    TimeProtocolClient client;
+    QSignalSpy finished(&client, &TimeProtocolClient::Finished);
+    QElapsedTimer clock;
+    clock.start();
+    client.Read(QStringLiteral("127.0.0.1"), server.serverPort());
+    QVERIFY(finished.wait(10000));
+    const qint64 elapsed = clock.elapsed();
+    QVERIFY2(elapsed >= atLeastMs && elapsed < belowMs, qPrintable(QString::number(elapsed)));
+    const TimeReading reading = finished.first().first().value<TimeReading>();
+    QCOMPARE(reading.Ok, ok);
+    if (ok) {
+        QCOMPARE(reading.Seconds, 3'978'000'000U);
+        QVERIFY(reading.ReadMs <= elapsed);
+    } else {
+        QVERIFY2(reading.Error.contains(QStringLiteral("did not answer within 2500 ms")), qPrintable(reading.Error));
+    }
 }
 
 void TestTimeProtocol::ServerTimeConversion_data()

@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Builds every fuzz/*Fuzz.cpp into build-fuzz/ and runs each for SECONDS seconds (default 60).
 # Usage: fuzz/run.sh [SECONDS] [TARGET...]
-# A target's starting inputs, when there are any, lie in fuzz/inputs/TARGET/ and its dictionary in
-# fuzz/TARGET.dict.
+# A target's starting inputs, when there are any, lie in fuzz/inputs/TARGET/, its dictionary in
+# fuzz/TARGET.dict and further libFuzzer options, one a line (# begins a comment), in
+# fuzz/TARGET.options.
 # A target that does not build is reported and skipped; the script fails when a run finds a crash
 # or when no target builds.
 set -euo pipefail
@@ -61,6 +62,14 @@ for target in "${built[@]}"; do
     # tokens the reader compares inside uninstrumented libraries.
     options=()
     [ -f "$root/fuzz/$target.dict" ] && options+=("-dict=$root/fuzz/$target.dict")
+    if [ -f "$root/fuzz/$target.options" ]; then
+        while IFS= read -r option || [ -n "$option" ]; do
+            case "$option" in
+            '' | '#'*) ;;
+            *) options+=("$option") ;;
+            esac
+        done <"$root/fuzz/$target.options"
+    fi
     starts=()
     [ -d "$root/fuzz/inputs/$target" ] && starts+=("$root/fuzz/inputs/$target")
     echo "== $target for ${seconds}s"

@@ -252,13 +252,6 @@ bool SettingsStore::LoadSettings(SettingsRecord& settings) const
     return true;
 }
 
-QString SettingsStore::ProbePage(const SettingsRecord& settings)
-{
-    if (!settings.ProbeURL.isEmpty() || settings.ServiceURL.isEmpty())
-        return settings.ProbeURL;
-    return settings.ServiceURL + QLatin1Char('/');
-}
-
 QString SettingsStore::GeoLookupKey(const SettingsRecord& settings)
 {
     return settings.GeoKey.isEmpty() ? DefaultGeoKey : settings.GeoKey;

@@ -162,8 +162,6 @@ public:
     static inline const QString DefaultTimeServer = QStringLiteral("time.nist.gov");
     static constexpr int DefaultTimePort = 37;
 
-    // The online probe's page: ProbeURL, or the service's root when it is empty.
-    static QString ProbePage(const SettingsRecord& settings);
     // GeoKey, or its default when it is empty.
     static QString GeoLookupKey(const SettingsRecord& settings);
     // SupportMail, or its default when it is empty.

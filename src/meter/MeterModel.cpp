@@ -6,6 +6,7 @@
 #include "Environment.h"
 #include "Globals.h"
 #include "SafeWrite.h"
+#include "VendorPages.h"
 
 #include <QDir>
 
@@ -38,9 +39,13 @@ MeterModel::MeterModel(Environment& environment, MeterView& view, QObject* paren
 {
     Channel.SetPublicAddressHandler([this](const QString& reply) { HandlePublicAddressReply(reply); });
     Channel.SetUpdateHandler([this](const QString& reply) { HandleUpdateReply(reply); });
+    // The probe runs only while the channel is on, so an offline answer means the service the
+    // user chose cannot be reached; said once, as the probe is not taken again.
     connect(&Channel, &CommandChannel::OnlineKnown, this, [this](bool online) {
         if (online)
             Channel.QueuePublicAddressRequest();
+        else
+            PostTickerMessage(QStringLiteral("Service not reached"));
     });
 }
 
@@ -75,8 +80,7 @@ void MeterModel::StartChannel()
     }
     Channel.SetPoster(std::move(worker));
     QMetaObject::invokeMethod(
-        this, [this] { Channel.StartOnlineProbe(Env.IsOnline(), QUrl(SettingsStore::ProbePage(Prefs))); },
-        Qt::QueuedConnection);
+        this, [this] { Channel.StartOnlineProbe(Env.IsOnline(), ProbePageUrl(Prefs)); }, Qt::QueuedConnection);
 }
 
 void MeterModel::StartupInit()
@@ -99,8 +103,15 @@ void MeterModel::StartupInit()
         Allowance.LoadQuotaFile(QuotaFilePath());
         RefreshQuota();
     });
-    if (const QString notice = IPs.LoadIPHistory(); !notice.isEmpty())
-        PostTickerMessage(QStringLiteral("IP history kept as ") + IPHistory::FileName + QStringLiteral(".bad"));
+    QString aside;
+    if (const QString notice = IPs.LoadIPHistory(&aside); !notice.isEmpty()) {
+        std::fprintf(stderr, "tallybird: %s\n", qPrintable(notice));
+        // Two messages, as the strip shows about 35 characters: what happened, then the name the
+        // file now has in the data folder.
+        PostTickerMessage(aside.isEmpty() ? QStringLiteral("IP history unreadable")
+                                          : QStringLiteral("IP history set aside"));
+        PostTickerMessage(aside.isEmpty() ? QStringLiteral("It could not be set aside") : aside);
+    }
     DeriveColorIndices(Prefs);
 }
 

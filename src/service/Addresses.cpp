@@ -3,6 +3,7 @@
 
 #include "CLComms.h"
 #include "Globals.h"
+#include "VendorPages.h"
 
 #include <QUrl>
 #include <QUrlQuery>
@@ -67,7 +68,7 @@ std::optional<QString> PublicAddressFromReply(const QString& reply)
 
 QString GeoLookupUrl(const QString& serviceUrl, const QString& geoKey, const QString& address)
 {
-    QUrl url(serviceUrl + QStringLiteral("/geoip/tbgeo.php"));
+    QUrl url = VendorPageUrl(serviceUrl, QStringLiteral("geoip/tbgeo.php"));
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("v"), ProgramVersion);
     query.addQueryItem(QStringLiteral("k"), geoKey);

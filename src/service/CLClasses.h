@@ -40,6 +40,7 @@ private:
     QByteArray DoGetCLAXML(QNetworkAccessManager& manager, const QByteArray& request);
     bool DoProbe(QNetworkAccessManager& manager, const QUrl& url);
     // Runs one exchange to its end, with the time-out and the reply cap; false when it failed.
+    // Without keepBody (the probe) only the status line is waited for: true when one came.
     bool Transfer(Exchange& exchange, QNetworkReply* reply, bool keepBody);
     QNetworkRequest MakeRequest(const QUrl& url) const;
     // Hands a reply to the user-interface thread and waits until it has been dispatched or the
@@ -47,7 +48,6 @@ private:
     void HandOver(const QByteArray& reply);
 
     const ChannelWorkerConfig Config;
-    const QUrl CommandUrl;
     // Shared with the hand-overs waiting on the user-interface thread, which may run after
     // this object has gone.
     const std::shared_ptr<SharedState> State;

@@ -2,6 +2,7 @@
 #include "CLComms.h"
 
 #include "Globals.h"
+#include "VendorPages.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ void CommandChannel::SetPoster(std::unique_ptr<CommandPoster> poster)
 ChannelWorkerConfig CommandChannel::WorkerConfig(const QString& serviceUrl)
 {
     ChannelWorkerConfig config;
-    config.ServiceUrl = serviceUrl;
+    config.CommandUrl = CommandScriptUrl(serviceUrl);
     config.Receiver = this;
     config.OnReply = [this](const QByteArray& reply) { DispatchReply(reply); };
     config.OnProbe = [this](bool succeeded) { ProbeAnswered(succeeded); };

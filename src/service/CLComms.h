@@ -74,9 +74,9 @@ public:
 
     // The online probe, taken once at start. reachableNow is the machine's connectivity
     // (Environment::IsOnline). Without a connection the channel is offline; with one and a
-    // probe URL and a worker, online exactly when the worker's GET of the URL succeeds; else
-    // online. OnlineKnown follows from the event loop, never from inside this call, so the
-    // first paint does not wait for it.
+    // probe URL and a worker, online exactly when the worker's GET of the URL brings an HTTP
+    // answer, whatever its status; else online. OnlineKnown follows from the event loop, never
+    // from inside this call, so the first paint does not wait for it.
     void StartOnlineProbe(bool reachableNow, const QUrl& probeUrl);
     // The worker's answer to the probe.
     void ProbeAnswered(bool succeeded);

@@ -31,8 +31,8 @@ public:
 
 // What the worker is made with.
 struct ChannelWorkerConfig {
-    // The service's base URL; the command script's path is added to it.
-    QString ServiceUrl;
+    // The service's command script (CommandScriptUrl), where every command is posted.
+    QUrl CommandUrl;
     // The longest a post or a probe may take, in milliseconds.
     int TransferTimeoutMs = 30000;
     // The longest reply that is read; a longer one is a failure.
@@ -42,7 +42,7 @@ struct ChannelWorkerConfig {
     QObject* Receiver = nullptr;
     // The reply text of a post, or PostFailureText. The worker waits until it returns.
     std::function<void(const QByteArray&)> OnReply;
-    // Whether the probe's GET completed with a 2xx status.
+    // Whether the probe's GET brought an HTTP answer, of any status.
     std::function<void(bool)> OnProbe;
 };
 

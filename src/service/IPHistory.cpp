@@ -63,6 +63,32 @@ QByteArray Element(const char* name, const QString& value)
     return QByteArray("<") + name + '>' + Escaped(value).toUtf8() + "</" + name + '>' + LineEnd;
 }
 
+// The text of the element the reader stands on and of all its descendants, in document order,
+// as a document model's text() gives it; the reader ends on its end tag. A loop with a depth
+// count rather than readElementText(IncludeChildElements), which calls itself once per level:
+// a file nested a hundred thousand levels deep would overflow the stack.
+QString ElementText(QXmlStreamReader& xml)
+{
+    QString text;
+    for (qsizetype depth = 1; depth > 0 && !xml.atEnd();) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::StartElement:
+            ++depth;
+            break;
+        case QXmlStreamReader::EndElement:
+            --depth;
+            break;
+        case QXmlStreamReader::Characters:
+        case QXmlStreamReader::EntityReference:
+            text += xml.text();
+            break;
+        default:
+            break;
+        }
+    }
+    return text;
+}
+
 IPHistoryEntry ReadEntry(QXmlStreamReader& xml)
 {
     IPHistoryEntry entry;
@@ -72,7 +98,7 @@ IPHistoryEntry ReadEntry(QXmlStreamReader& xml)
         if (seen)
             return false;
         seen = true;
-        field = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+        field = ElementText(xml);
         return true;
     };
     while (xml.readNextStartElement()) {
@@ -119,9 +145,11 @@ std::optional<QList<IPHistoryEntry>> ParseEntries(QIODevice& device, QString* re
 
 IPHistory::IPHistory(const QString& dataFolder) : Path(dataFolder + FileName) {}
 
-QString IPHistory::LoadIPHistory()
+QString IPHistory::LoadIPHistory(QString* asideName)
 {
     Rows.clear();
+    if (asideName)
+        asideName->clear();
     QFile file(Path);
     // An empty file holds nothing to keep; the next recording writes over it.
     if (!file.exists() || (QFileInfo(file).isFile() && file.size() == 0))
@@ -142,6 +170,8 @@ QString IPHistory::LoadIPHistory()
     const QString aside = MoveFileAside(Path, &error);
     if (aside.isEmpty())
         return QStringLiteral("IP history unreadable (%1); %2").arg(reason, error);
+    if (asideName)
+        *asideName = QFileInfo(aside).fileName();
     return QStringLiteral("IP history unreadable, kept as %1").arg(QFileInfo(aside).fileName());
 }
 

@@ -33,8 +33,9 @@ public:
     // Replaces the entries with the file's. A missing or empty file is an empty history. A
     // file that cannot be read as a history is renamed aside (see MoveFileAside) and the
     // history starts empty; the result then tells so in a line for the user, and is empty
-    // otherwise.
-    QString LoadIPHistory();
+    // otherwise. asideName gets the file name it was given ("iphistory.xml.bad.1"), empty when
+    // nothing was set aside.
+    QString LoadIPHistory(QString* asideName = nullptr);
     void AddIPHistoryRow(const QString& id, const QString& date, const QString& time, const QString& ip);
     // Appends ("0", now's short date, now's long time, address) and saves. When the save fails
     // the entry stays and goes out with the next one.

@@ -3,6 +3,7 @@
 
 #include "CLComms.h"
 #include "Globals.h"
+#include "VendorPages.h"
 
 #include <algorithm>
 
@@ -50,7 +51,7 @@ UpdateOffer UpdateCheck::HandleUpdateReply(const QString& reply)
 
 QString UpdatePageUrl(const QString& serviceUrl)
 {
-    return serviceUrl + QStringLiteral("/update.php");
+    return VendorPageUrl(serviceUrl, QStringLiteral("update.php")).toString(QUrl::FullyEncoded);
 }
 
 UpdateFrequency UpdateFrequencyOf(int chkUpdate)

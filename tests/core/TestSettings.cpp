@@ -447,14 +447,13 @@ void TestSettings::ServiceEndpoints_data()
     QTest::addColumn<QString>("probeUrl");
     QTest::addColumn<QString>("geoKey");
     QTest::addColumn<QString>("supportMail");
-    QTest::addColumn<QString>("probePage");
     QTest::addColumn<QString>("geoLookupKey");
     QTest::addColumn<QString>("supportAddress");
-    QTest::newRow("channel off") << "" << "" << "" << "" << "" << "q7md3z" << "support@tallybird.net";
-    QTest::newRow("probe at the service's root") << "http://127.0.0.1:8080" << "" << "k1" << "help@127.0.0.1"
-                                                 << "http://127.0.0.1:8080/" << "k1" << "help@127.0.0.1";
+    QTest::newRow("channel off") << "" << "" << "" << "" << "q7md3z" << "support@tallybird.net";
+    QTest::newRow("probe at the service's root")
+        << "http://127.0.0.1:8080" << "" << "k1" << "help@127.0.0.1" << "k1" << "help@127.0.0.1";
     QTest::newRow("probe of its own") << "http://127.0.0.1:8080" << "http://127.0.0.1:9/up" << "q7md3z" << "  "
-                                      << "http://127.0.0.1:9/up" << "q7md3z" << "support@tallybird.net";
+                                      << "q7md3z" << "support@tallybird.net";
 }
 
 void TestSettings::ServiceEndpoints()
@@ -463,7 +462,6 @@ void TestSettings::ServiceEndpoints()
     QFETCH(QString, probeUrl);
     QFETCH(QString, geoKey);
     QFETCH(QString, supportMail);
-    QFETCH(QString, probePage);
     QFETCH(QString, geoLookupKey);
     QFETCH(QString, supportAddress);
     SettingsRecord settings;
@@ -475,7 +473,9 @@ void TestSettings::ServiceEndpoints()
     QVERIFY(Store().SaveSettings(settings));
     SettingsRecord loaded;
     QVERIFY(Store().LoadSettings(loaded));
-    QCOMPARE(SettingsStore::ProbePage(loaded), probePage);
+    // The pages built from them are VendorPages' rules.
+    QCOMPARE(loaded.ServiceURL, serviceUrl);
+    QCOMPARE(loaded.ProbeURL, probeUrl);
     QCOMPARE(SettingsStore::GeoLookupKey(loaded), geoLookupKey);
     QCOMPARE(SettingsStore::SupportAddress(loaded), supportAddress);
 }

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
@@ -59,6 +60,30 @@ QList<QStringList> Ticks(MeterModel& model, RecordingView& view, int count)
     return ticks;
 }
 
+// The messages waiting in the ticker, in order; the queue is empty afterwards.
+QStringList TakeTickerMessages(Ticker& ticker)
+{
+    QStringList messages;
+    while (ticker.QueueLength() > 0) {
+        ticker.TickerSlot();
+        messages << ticker.Message();
+    }
+    return messages;
+}
+
+// A channel worker that records the probes and requests it is given and answers nothing.
+class SilentWorker : public CommandPoster {
+public:
+    void SetRequest(const QByteArray& request) override { Requests << request; }
+    void Probe(const QUrl& url) override { Probes << url; }
+    void Stop() override {}
+
+    QList<QByteArray> Requests;
+    QList<QUrl> Probes;
+};
+
+const QByteArray AddressReply = "<comm-xml><CMD>12001</CMD><RES>0</RES><IP>203.0.113.7</IP></comm-xml>";
+
 int LitSegments(const QImage& bar)
 {
     int lit = 0;
@@ -88,6 +113,15 @@ private slots:
     void SessionLogLoadedAtStartUp_data();
     void SessionLogLoadedAtStartUp();
     void AdapterNamesFollowTheTable();
+    void DamagedIPHistoryTold_data();
+    void DamagedIPHistoryTold();
+    void OnlineProbeAnswer_data();
+    void OnlineProbeAnswer();
+    void PublicAddressToldOnEveryReply();
+    void UpdateOfferTold_data();
+    void UpdateOfferTold();
+    void GeoLookupPageNeedsAnAddress_data();
+    void GeoLookupPageNeedsAnAddress();
 };
 
 void TestMeterModel::AnimationGatesTheTick()
@@ -389,6 +423,182 @@ void TestMeterModel::AdapterNamesFollowTheTable()
     QCOMPARE(model->AvailableAdapters(), QStringList({"wlan0", "Ethernet"}));
     model->Tick();
     QCOMPARE(model->AvailableAdapters(), QStringList({"Ethernet"}));
+}
+
+void TestMeterModel::DamagedIPHistoryTold_data()
+{
+    QTest::addColumn<QByteArray>("history");
+    QTest::addColumn<QStringList>("taken");
+    QTest::addColumn<QStringList>("messages");
+
+    const QByteArray damaged = "<tallybird><IPS>";
+    QTest::newRow("readable") << QByteArray("<tallybird><IPS></IPS></tallybird>") << QStringList{} << QStringList{};
+    QTest::newRow("damaged") << damaged << QStringList{} << QStringList{"IP history set aside", "iphistory.xml.bad"};
+    // The name it was really given, not the one it would have had.
+    QTest::newRow("damaged, .bad taken") << damaged << QStringList{"iphistory.xml.bad"}
+                                         << QStringList{"IP history set aside", "iphistory.xml.bad.1"};
+    QTest::newRow("damaged, .bad and .bad.1 taken")
+        << damaged << QStringList{"iphistory.xml.bad", "iphistory.xml.bad.1"}
+        << QStringList{"IP history set aside", "iphistory.xml.bad.2"};
+}
+
+// An unreadable history is set aside at start-up, and the ticker says so in texts that fit
+// its strip.
+void TestMeterModel::DamagedIPHistoryTold()
+{
+    QFETCH(QByteArray, history);
+    QFETCH(QStringList, taken);
+    QFETCH(QStringList, messages);
+
+    FakeEnvironment env;
+    RecordingView view;
+    for (const QString& name : taken)
+        WriteFile(env.DataFolder() + name, "earlier");
+    WriteFile(env.DataFolder() + IPHistory::FileName, history);
+    MeterModel model(env, view);
+    model.Open();
+    model.StartupInit();
+    const QStringList told = TakeTickerMessages(model.StatusTicker());
+    QCOMPARE(told, messages);
+    for (const QString& text : told)
+        QVERIFY2(text.size() <= 34, qPrintable(text));
+    if (!messages.isEmpty())
+        QCOMPARE(ReadFile(env.DataFolder() + messages.last()), history);
+}
+
+void TestMeterModel::OnlineProbeAnswer_data()
+{
+    QTest::addColumn<QString>("serviceUrl");
+    QTest::addColumn<bool>("connected");
+    QTest::addColumn<int>("answer"); // -1: no probe is asked for
+    QTest::addColumn<bool>("online");
+    QTest::addColumn<QStringList>("messages");
+
+    const QString service = QStringLiteral("http://127.0.0.1:9");
+    QTest::newRow("service answers") << service << true << 1 << true << QStringList{};
+    QTest::newRow("service not reached") << service << true << 0 << false << QStringList{"Service not reached"};
+    QTest::newRow("service with its slash") << service + '/' << true << 1 << true << QStringList{};
+    QTest::newRow("no connection") << service << false << -1 << false << QStringList{"Service not reached"};
+    QTest::newRow("channel off") << QString() << true << -1 << false << QStringList{};
+}
+
+// The channel's probe asks for the service's root; when the service cannot be reached the
+// ticker tells it once, and nothing is sent.
+void TestMeterModel::OnlineProbeAnswer()
+{
+    QFETCH(QString, serviceUrl);
+    QFETCH(bool, connected);
+    QFETCH(int, answer);
+    QFETCH(bool, online);
+    QFETCH(QStringList, messages);
+
+    FakeEnvironment env;
+    WriteSettings(env, QStringLiteral("ServiceURL=") + serviceUrl + '\n');
+    env.Online = connected;
+    SilentWorker* worker = nullptr;
+    env.MakeWorker = [&worker](const ChannelWorkerConfig&) {
+        auto made = std::make_unique<SilentWorker>();
+        worker = made.get();
+        return made;
+    };
+    RecordingView view;
+    MeterModel model(env, view);
+    QSignalSpy known(&model.ServiceChannel(), &CommandChannel::OnlineKnown);
+    model.Open();
+    model.StartupInit();
+    QCOMPARE(worker != nullptr, !serviceUrl.isEmpty());
+    if (answer >= 0) {
+        QTRY_COMPARE(worker->Probes.size(), 1);
+        QCOMPARE(worker->Probes.constFirst(), QUrl(QStringLiteral("http://127.0.0.1:9/")));
+        model.ServiceChannel().ProbeAnswered(answer == 1);
+    }
+    if (!serviceUrl.isEmpty())
+        QTRY_COMPARE(known.size(), 1);
+    QCoreApplication::processEvents();
+    QCOMPARE(model.Online(), online);
+    QCOMPARE(TakeTickerMessages(model.StatusTicker()), messages);
+    QCOMPARE(model.ServiceChannel().Queue(), online ? QStringList{PublicAddressCommand()} : QStringList{});
+}
+
+void TestMeterModel::PublicAddressToldOnEveryReply()
+{
+    FakeEnvironment env;
+    RecordingView view;
+    auto model = Started(env, view);
+    TakeTickerMessages(model->StatusTicker());
+    CommandChannel& channel = model->ServiceChannel();
+    channel.DispatchReply(AddressReply);
+    channel.DispatchReply(AddressReply);
+    channel.DispatchReply("<comm-xml><CMD>12001</CMD><RES>0</RES><IP>198.51.100.20</IP></comm-xml>");
+    QCOMPARE(TakeTickerMessages(model->StatusTicker()),
+             (QStringList{"Your ip address is 203.0.113.7", "Your ip address is 203.0.113.7",
+                          "Your ip address is 198.51.100.20"}));
+    // Only a new address is recorded.
+    QCOMPARE(model->History().Entries().size(), 2);
+    QCOMPARE(model->PublicIPAddress(), QStringLiteral("198.51.100.20"));
+}
+
+void TestMeterModel::UpdateOfferTold_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QStringList>("calls");
+
+    const auto reply = [](const char* version, const char* force) {
+        return QByteArray("<comm-xml><CMD>12400</CMD><RES>0</RES><VERSION>") + version + "</VERSION><FORCE>" + force +
+               "</FORCE></comm-xml>";
+    };
+    const QString update = QStringLiteral("UpdateOffer %1").arg(int(UpdateOffer::Update));
+    QTest::newRow("newer") << reply("7.1", "N") << QStringList{"Program update available"} << QStringList{update};
+    QTest::newRow("newer, FORCE in lower case")
+        << reply("8", "y") << QStringList{"Program update available"} << QStringList{update};
+    QTest::newRow("essential") << reply("8", "Y") << QStringList{}
+                               << QStringList{QStringLiteral("UpdateOffer %1").arg(int(UpdateOffer::EssentialUpdate))};
+    QTest::newRow("not newer") << reply("7.04", "N") << QStringList{} << QStringList{};
+}
+
+void TestMeterModel::UpdateOfferTold()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(QStringList, messages);
+    QFETCH(QStringList, calls);
+
+    FakeEnvironment env;
+    RecordingView view;
+    auto model = Started(env, view);
+    TakeTickerMessages(model->StatusTicker());
+    model->ServiceChannel().DispatchReply(reply);
+    QCOMPARE(TakeTickerMessages(model->StatusTicker()), messages);
+    QCOMPARE(view.Calls, calls);
+}
+
+void TestMeterModel::GeoLookupPageNeedsAnAddress_data()
+{
+    QTest::addColumn<bool>("online");
+    QTest::addColumn<bool>("address");
+    QTest::addColumn<QString>("page");
+
+    QTest::newRow("online, no address yet") << true << false << QString();
+    QTest::newRow("offline") << false << true << QString();
+    QTest::newRow("online, an address") << true << true
+                                        << QStringLiteral(
+                                               "http://127.0.0.1:9/geoip/tbgeo.php?v=7.04&k=q7md3z&ip=203.0.113.7");
+}
+
+void TestMeterModel::GeoLookupPageNeedsAnAddress()
+{
+    QFETCH(bool, online);
+    QFETCH(bool, address);
+    QFETCH(QString, page);
+
+    FakeEnvironment env;
+    WriteSettings(env, "ServiceURL=http://127.0.0.1:9/\n");
+    RecordingView view;
+    auto model = Started(env, view);
+    model->ServiceChannel().SetOnline(online);
+    if (address)
+        model->ServiceChannel().DispatchReply(AddressReply);
+    QCOMPARE(model->GeoLookupPage(), page);
 }
 
 QTEST_MAIN(TestMeterModel)

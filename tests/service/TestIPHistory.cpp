@@ -57,6 +57,14 @@ QByteArray Document(const QByteArray& entries)
            "</IPS>\r\n</tallybird>\r\n";
 }
 
+// Elements nested as deep as a damaged or hostile file may nest them, around a text.
+constexpr int DeepLevels = 100000;
+QByteArray Nested(const QByteArray& text, bool closed = true)
+{
+    return QByteArray("<DEEP>").repeated(DeepLevels) + text +
+           (closed ? QByteArray("</DEEP>").repeated(DeepLevels) : "");
+}
+
 } // namespace
 
 void TestIPHistory::init()
@@ -227,6 +235,17 @@ void TestIPHistory::Reading_data()
         << QByteArray("<a><IPS><IPDETAIL><IP>192.0.2.1</IP><IP>192.0.2.2</IP><X><ID>9</ID></X></IPDETAIL>"
                       "</IPS></a>")
         << QList<IPHistoryEntry>{{"", "", "", "192.0.2.1"}};
+    // Read a level at a time, however deep: neither a field's text nor a skipped element may
+    // cost a stack frame per level.
+    QTest::newRow("a field nested deep") << Document("<IPDETAIL><ID>" + Nested("7") +
+                                                     "</ID><IP>192.0.2.1</IP></IPDETAIL>")
+                                         << QList<IPHistoryEntry>{{"7", "", "", "192.0.2.1"}};
+    QTest::newRow("an unknown child nested deep")
+        << Document("<IPDETAIL><ID>1</ID>" + Nested("x") + "<IP>192.0.2.1</IP></IPDETAIL>")
+        << QList<IPHistoryEntry>{{"1", "", "", "192.0.2.1"}};
+    QTest::newRow("nested deep beside the entries")
+        << "<tallybird>" + Nested("x") + "<IPS>" + one + Nested("y") + "</IPS></tallybird>"
+        << QList<IPHistoryEntry>{first};
     QTest::newRow("references, CDATA and comments")
         << QByteArray("<a><IPS><IPDETAIL><ID>&#48;</ID><DATE><![CDATA[1<2]]></DATE>"
                       "<TIME>1<!-- n -->2</TIME><IP>&quot;&apos;</IP></IPDETAIL></IPS></a>")
@@ -267,6 +286,8 @@ void TestIPHistory::DamagedFileSetAside_data()
     QTest::newRow("declaration only") << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n") << QStringList{}
                                       << bad;
     QTest::newRow("blank lines only") << QByteArray("\r\n\r\n") << QStringList{} << bad;
+    QTest::newRow("nested deep, never closed")
+        << "<tallybird><IPS><IPDETAIL><ID>" + Nested("7", false) << QStringList{} << bad;
     QTest::newRow(".bad taken") << QByteArray("<") << QStringList{bad} << bad + ".1";
     QTest::newRow(".bad and .bad.1 taken") << QByteArray("<") << QStringList{bad, bad + ".1"} << bad + ".2";
 }

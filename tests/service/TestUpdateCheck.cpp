@@ -47,6 +47,10 @@ void TestUpdateCheck::Decision_data()
     QTest::newRow("comma locale, same version")
         << Reply("0", "7.04", "N") << true << QStringLiteral("de_DE") << UpdateOffer::LatestVersion << false;
     QTest::newRow("essential") << Reply("0", "7.1", "Y") << false << c << UpdateOffer::EssentialUpdate << false;
+    // Only "Y" exactly makes an update essential.
+    QTest::newRow("FORCE in lower case") << Reply("0", "7.1", "y") << false << c << UpdateOffer::Update << false;
+    QTest::newRow("FORCE with a blank") << Reply("0", "7.1", "Y ") << false << c << UpdateOffer::Update << false;
+    QTest::newRow("FORCE spelt out") << Reply("0", "7.1", "YES") << false << c << UpdateOffer::Update << false;
     QTest::newRow("essential but not newer") << Reply("0", "7.04", "Y") << false << c << UpdateOffer::None << false;
     QTest::newRow("RES not 0 keeps the manual flag") << Reply("1", "9", "N") << true << c << UpdateOffer::None << true;
     QTest::newRow("no number counts as running")

@@ -20,7 +20,9 @@ class TestNetworkPanel : public QObject {
     Q_OBJECT
 
 private slots:
+    void PublicAddressFromTheService_data();
     void PublicAddressFromTheService();
+    void ShowMapWaitsForTheAddress();
     void LocalAddressWithoutLoopback();
     void ChannelOffByDefault();
     void UpdateOffers_data();
@@ -75,18 +77,43 @@ QStringList TickerMessages(TfmMain& window, FakeEnvironment& env, int seconds)
     return shown;
 }
 
+// A worker that answers the probe at once and each request only when told.
+class ScriptedWorker : public CommandPoster {
+public:
+    explicit ScriptedWorker(ChannelWorkerConfig config) : Config(std::move(config)) {}
+    void SetRequest(const QByteArray& request) override { Requests << request; }
+    void Probe(const QUrl&) override
+    {
+        QMetaObject::invokeMethod(
+            Config.Receiver, [onProbe = Config.OnProbe] { onProbe(true); }, Qt::QueuedConnection);
+    }
+    void Stop() override {}
+    void Reply(const QByteArray& reply) { Config.OnReply(reply); }
+
+    ChannelWorkerConfig Config;
+    QList<QByteArray> Requests;
+};
+
 } // namespace
+
+void TestNetworkPanel::PublicAddressFromTheService_data()
+{
+    QTest::addColumn<QString>("ending"); // what the service setting ends with
+    QTest::newRow("as typed") << QString();
+    QTest::newRow("with its slash") << QStringLiteral("/");
+}
 
 void TestNetworkPanel::PublicAddressFromTheService()
 {
+    QFETCH(QString, ending);
     Service service;
     QVERIFY(service.Port > 0);
     FakeEnvironment env;
     env.HostAddressList = {QStringLiteral("192.168.1.20"), QStringLiteral("127.0.1.1")};
-    UseService(env, service.Url());
+    UseService(env, service.Url() + ending);
     const std::unique_ptr<TfmMain> window = Started(env);
     QCOMPARE(env.WorkerConfigs.size(), 1);
-    QCOMPARE(env.WorkerConfigs.constFirst().ServiceUrl, service.Url());
+    QCOMPARE(env.WorkerConfigs.constFirst().CommandUrl, QUrl(service.Url() + QStringLiteral("/mj82/tallybird8.php")));
 
     // The probe of the service's root page answers, then the address is asked for and comes.
     QTRY_VERIFY_WITH_TIMEOUT(window->Model().Online(), ReplyWaitMs);
@@ -116,6 +143,35 @@ void TestNetworkPanel::PublicAddressFromTheService()
     QCOMPARE(Text(*window, "lblIpExternal"), QStringLiteral("reading."));
     QTRY_VERIFY_WITH_TIMEOUT(window->Model().ServiceChannel().Queue().isEmpty(), ReplyWaitMs);
     QCOMPARE(window->Model().History().Entries().size(), 1);
+    QCOMPARE(window->Model().StatusTicker().QueueLength(), 1);
+    RunSeconds(*window, env, 6);
+    QCOMPARE(window->Model().StatusTicker().QueueLength(), 0);
+    QCOMPARE(window->Model().StatusTicker().Message(), QStringLiteral("Your ip address is 127.0.0.1"));
+}
+
+// Online, with the address still on its way: "Show Map" opens nothing until it has come.
+void TestNetworkPanel::ShowMapWaitsForTheAddress()
+{
+    FakeEnvironment env;
+    UseService(env, QStringLiteral("http://127.0.0.1:9/"));
+    ScriptedWorker* worker = nullptr;
+    env.MakeWorker = [&worker](const ChannelWorkerConfig& config) {
+        auto made = std::make_unique<ScriptedWorker>(config);
+        worker = made.get();
+        return made;
+    };
+    const std::unique_ptr<TfmMain> window = Started(env);
+    QVERIFY(worker);
+    QTRY_VERIFY_WITH_TIMEOUT(window->Model().Online(), ReplyWaitMs);
+    Click(*window, "btnIPLookup");
+    QVERIFY(env.OpenedUrls.isEmpty());
+
+    QTRY_COMPARE_WITH_TIMEOUT(worker->Requests.size(), 1, ReplyWaitMs);
+    worker->Reply("<comm-xml><CMD>12001</CMD><RES>0</RES><IP>203.0.113.7</IP></comm-xml>");
+    QCOMPARE(window->Model().PublicIPAddress(), QStringLiteral("203.0.113.7"));
+    Click(*window, "btnIPLookup");
+    QCOMPARE(env.OpenedUrls,
+             QList<QUrl>{QUrl(QStringLiteral("http://127.0.0.1:9/geoip/tbgeo.php?v=7.04&k=q7md3z&ip=203.0.113.7"))});
 }
 
 void TestNetworkPanel::LocalAddressWithoutLoopback()

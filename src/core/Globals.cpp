@@ -4,7 +4,11 @@
 #include <QLocale>
 #include <QStringList>
 
+#include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -17,9 +21,11 @@ constexpr int TotalPrecision = 5;
 constexpr qint64 MsecsPerDay = 86400000;
 
 // A non-negative decimal number: Digits with the separator after the first IntDigits of them.
-// IntDigits may be negative (0.001) or beyond the digits (1e9); no Digits means zero.
+// IntDigits may be negative (0.001) or beyond the digits (1e9); no Digits means zero. A double's
+// shortest text has at most 17 significant digits.
 struct Decimal {
-    QString Digits;
+    std::array<char, 24> Digits{};
+    qsizetype Count = 0;
     int IntDigits = 0;
 };
 
@@ -27,61 +33,82 @@ struct Decimal {
 // the binary value just below it.
 Decimal ToDecimal(double magnitude)
 {
-    const QString text = QString::number(magnitude, 'e', QLocale::FloatingPointShortest);
-    const qsizetype exponent = text.indexOf(u'e');
-    return {text.first(exponent).remove(u'.'), text.sliced(exponent + 1).toInt() + 1};
+    // d.ddde+XX, or de+XX for a single digit; a fixed buffer, as this runs for every figure shown.
+    std::array<char, 32> text{};
+    const char* const end =
+        std::to_chars(text.data(), text.data() + text.size(), magnitude, std::chars_format::scientific).ptr;
+    const char* const begin = text.data();
+    const char* const exponent = std::find(begin, end, 'e');
+    Decimal number;
+    for (const char* c = begin; c < exponent; ++c) {
+        if (*c != '.')
+            number.Digits[size_t(number.Count++)] = *c;
+    }
+    const char* power = exponent + 1;
+    if (power < end && *power == '+')
+        ++power;
+    int exponentValue = 0;
+    std::from_chars(power, end, exponentValue);
+    number.IntDigits = exponentValue + 1;
+    return number;
 }
 
 // Keeps the first `count` digits, rounding half away from zero.
 void RoundDigits(Decimal& number, qsizetype count)
 {
-    if (count >= number.Digits.size())
+    if (count >= number.Count)
         return;
     if (count < 0) {
-        number.Digits.clear();
+        number.Count = 0;
         return;
     }
-    const bool up = number.Digits.at(count) >= u'5';
-    number.Digits.truncate(count);
+    const bool up = number.Digits[size_t(count)] >= '5';
+    number.Count = count;
     if (!up)
         return;
     qsizetype i = count - 1;
-    while (i >= 0 && number.Digits.at(i) == u'9')
-        number.Digits[i--] = u'0';
+    while (i >= 0 && number.Digits[size_t(i)] == '9')
+        number.Digits[size_t(i--)] = '0';
     if (i < 0) {
         // All nines carried over: one followed by zeros, which need no digits of their own.
-        number.Digits = QStringLiteral("1");
+        number.Digits[0] = '1';
+        number.Count = 1;
         ++number.IntDigits;
     } else {
-        number.Digits[i] = QChar(number.Digits.at(i).unicode() + 1);
+        ++number.Digits[size_t(i)];
     }
 }
 
-QChar DigitAt(const Decimal& number, qsizetype index)
+char DigitAt(const Decimal& number, qsizetype index)
 {
-    return index >= 0 && index < number.Digits.size() ? number.Digits.at(index) : u'0';
+    return index >= 0 && index < number.Count ? number.Digits[size_t(index)] : '0';
 }
 
 // d.ddddddE+NN with `significant` digits in all; only used above the precision, so the exponent is positive.
-QString ScientificText(double magnitude, int significant, const QString& separator)
+QString ScientificText(double magnitude, int significant, QStringView separator)
 {
     Decimal number = ToDecimal(magnitude);
     RoundDigits(number, significant);
-    QString text = number.Digits.first(1);
-    if (significant > 1)
-        text += separator + number.Digits.sliced(1).leftJustified(significant - 1, u'0');
+    QString text(QChar::fromLatin1(DigitAt(number, 0)));
+    if (significant > 1) {
+        text += separator;
+        for (qsizetype i = 1; i < significant; ++i)
+            text += QChar::fromLatin1(DigitAt(number, i));
+    }
     return text + QStringLiteral("E+") + QString::number(number.IntDigits - 1).rightJustified(2, u'0');
 }
 
-QString FormatBytes(qint64 count, int decimals)
+QString FormatBytes(qint64 count, int decimals, QStringView separator)
 {
-    if (count > GB)
-        return FormatFixed(double(count) / GB, decimals, CountPrecision) + QStringLiteral(" GB");
-    if (count > MB)
-        return FormatFixed(double(count) / MB, decimals, CountPrecision) + QStringLiteral(" MB");
     if (count <= KB)
         return QString::number(count) + QStringLiteral(" bytes");
-    return FormatFixed(double(count) / KB, decimals, CountPrecision) + QStringLiteral(" KB");
+    const auto [unit, name] = count > GB   ? std::pair(GB, " GB")
+                              : count > MB ? std::pair(MB, " MB")
+                                           : std::pair(KB, " KB");
+    // Appended in place: the number's text has room for it.
+    QString text = FormatFixed(double(count) / double(unit), decimals, CountPrecision, separator);
+    text += QLatin1String(name);
+    return text;
 }
 
 // Whole days and the time of day in milliseconds. A time of day that rounds up to a full day
@@ -146,12 +173,17 @@ bool IsBracketed(const QStringList& tokens, qsizetype first, qsizetype last)
 
 QString FormatBytes1(qint64 count)
 {
-    return FormatBytes(count, 1);
+    return FormatBytes(count, 1, QLocale().decimalPoint());
+}
+
+QString FormatBytes1(qint64 count, QStringView separator)
+{
+    return FormatBytes(count, 1, separator);
 }
 
 QString FormatBytes2(qint64 count)
 {
-    return FormatBytes(count, 2);
+    return FormatBytes(count, 2, QLocale().decimalPoint());
 }
 
 QString FormatTotal(qint64 count)
@@ -213,11 +245,27 @@ QString FormatWholeUnits(qint64 bytesPerSecond)
 QString FormatDuration(double days)
 {
     const DayParts parts = SplitDays(days > 0 ? days : 0.0);
-    const QTime time = QTime::fromMSecsSinceStartOfDay(parts.Msecs);
-    const double hours = time.hour() + 24 * parts.Whole;
-    // More than 9999 hours would need a fifth hour digit.
-    const QString hourText = hours > 9999 ? QStringLiteral("---") : QString::number(int(hours)).rightJustified(2, u'0');
-    return hourText + u':' + time.toString(u"mm:ss");
+    const int seconds = parts.Msecs / 1000;
+    const double hours = seconds / 3600 + 24 * parts.Whole;
+    // Written into a buffer, as every row of a long session list takes one.
+    std::array<char, 16> text{};
+    char* out = text.data();
+    const auto put = [&out](int value, int digits) {
+        for (int place = digits - 1; place >= 0; --place, value /= 10)
+            out[place] = char('0' + value % 10);
+        out += digits;
+    };
+    if (hours > 9999) { // a fifth hour digit would be needed
+        out = std::copy_n("---", 3, out);
+    } else {
+        const int wholeHours = int(hours);
+        put(wholeHours, wholeHours > 999 ? 4 : wholeHours > 99 ? 3 : 2);
+    }
+    *out++ = ':';
+    put(seconds / 60 % 60, 2);
+    *out++ = ':';
+    put(seconds % 60, 2);
+    return QString::fromLatin1(text.data(), out - text.data());
 }
 
 QString TextTable(const QList<QStringList>& rows, const QList<bool>& rightAligned)
@@ -248,9 +296,13 @@ QString TextTable(const QList<QStringList>& rows, const QList<bool>& rightAligne
 
 QString FormatFixed(double value, int decimals, int precision)
 {
+    return FormatFixed(value, decimals, precision, QLocale().decimalPoint());
+}
+
+QString FormatFixed(double value, int decimals, int precision, QStringView separator)
+{
     if (!std::isfinite(value))
         return {};
-    const QString separator = QLocale().decimalPoint();
     decimals = qMax(decimals, 0);
     const double magnitude = std::abs(value);
     Decimal number = ToDecimal(magnitude);
@@ -260,18 +312,20 @@ QString FormatFixed(double value, int decimals, int precision)
     if (number.IntDigits > precision) {
         text = ScientificText(magnitude, qMax(precision, 1), separator);
     } else {
+        // Room for a sign and a unit after the number.
+        text.reserve(qMax(number.IntDigits, 1) + separator.size() + decimals + 8);
         for (qsizetype i = 0; i < number.IntDigits; ++i)
-            text += DigitAt(number, i);
+            text += QChar::fromLatin1(DigitAt(number, i));
         if (text.isEmpty())
             text = QStringLiteral("0");
         if (decimals > 0) {
             text += separator;
             for (qsizetype i = number.IntDigits; i < number.IntDigits + decimals; ++i)
-                text += DigitAt(number, i);
+                text += QChar::fromLatin1(DigitAt(number, i));
         }
     }
     // A value that rounds to zero shows no sign.
-    return value < 0 && !number.Digits.isEmpty() ? u'-' + text : text;
+    return value < 0 && number.Count > 0 ? u'-' + text : text;
 }
 
 double ToDateTimeValue(const QDateTime& local)

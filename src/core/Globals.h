@@ -16,6 +16,8 @@ inline const QString DesktopId = QStringLiteral("net.tallybird.Tallybird");
 // Byte counts, rates and durations in the program's fixed text forms. Units are binary
 // (1 KB = 1024 bytes); the decimal separator is that of QLocale().
 QString FormatBytes1(qint64 count);
+// The same with the decimal separator given, for a list that writes thousands of them.
+QString FormatBytes1(qint64 count, QStringView separator);
 QString FormatBytes2(qint64 count);
 QString FormatTotal(qint64 count);
 // Rate in bytes per second; unitsSetting is the "Units" setting (1 = kilobits).
@@ -35,6 +37,7 @@ QString TextTable(const QList<QStringList>& rows, const QList<bool>& rightAligne
 // Fixed-point text with halves rounded away from zero; falls back to scientific notation when
 // the value has more than `precision` digits before the separator.
 QString FormatFixed(double value, int decimals, int precision);
+QString FormatFixed(double value, int decimals, int precision, QStringView separator);
 
 // Date-time values as the session files store them: days since 30 December 1899, local time.
 double ToDateTimeValue(const QDateTime& local);

@@ -21,6 +21,10 @@ inline const QString DialogFilter = QStringLiteral("Excel .csv (*.csv)");
 inline const QString DefaultSuffix = QStringLiteral("csv");
 inline const QString CompleteMessage = QStringLiteral("Export to CSV file complete.");
 
+// A model may answer this role, on the first index of a row, with the display texts of all its
+// columns: the export then forms each row once instead of once per column.
+inline constexpr int RowTextsRole = Qt::UserRole + 0x4353;
+
 // One row as a line: each field between double quotes as it stands, joined by ", ", ended by
 // CR LF, in the system's 8-bit encoding (UTF-8 on Linux). A quote inside a field is not
 // doubled: the files written so far, and the sheets reading them, rely on it.
@@ -28,7 +32,8 @@ QByteArray Line(const QStringList& fields);
 
 // Adds one line per row at the end of the file, creating it when missing; nothing it held
 // changes. No rows still make an empty file. False with "path: reason" when the file cannot be
-// opened or written; the lines written before the failure stay.
+// opened or written; the file is then cut back to what it held before, or removed when this
+// call created it, so that no row is left cut off mid-field.
 bool AppendRows(const QString& path, const QList<QStringList>& rows, QString* error = nullptr);
 // The same with the model's display texts: every row and column, top row first.
 bool AppendRows(const QString& path, const QAbstractItemModel& model, QString* error = nullptr);

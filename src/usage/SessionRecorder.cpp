@@ -127,19 +127,6 @@ void SessionRecorder::Clear(const ClockReading& now)
     StartSession(now);
 }
 
-QStringList SessionRecorder::RowTexts(const TAccessLog& record)
-{
-    const QDateTime start = FromDateTimeValue(record.StartTime());
-    return {FormatShortDate(start.date()), FormatLongTime(start.time()),
-            FormatDuration(record.EndTime() - record.StartTime()), FormatBytes1(record.BytesSent()),
-            FormatBytes1(record.BytesReceived())};
-}
-
-QStringList SessionRecorder::ReportRowTexts(const TAccessLog& record)
-{
-    return RowTexts(record) << record.LocalIP() << record.RemoteIP();
-}
-
 QString SessionRecorder::DeleteQuestion(const TAccessLog& record)
 {
     const QDateTime start = FromDateTimeValue(record.StartTime());

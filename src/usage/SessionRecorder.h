@@ -70,10 +70,6 @@ public:
 
     bool Logging() const { return IsLogging; }
 
-    // The session list's texts for a record: date, time, duration, upload, download.
-    static QStringList RowTexts(const TAccessLog& record);
-    // The reports' session list's texts: those of RowTexts, then the local and the remote address.
-    static QStringList ReportRowTexts(const TAccessLog& record);
     // The question asked before a record is deleted.
     static QString DeleteQuestion(const TAccessLog& record);
 

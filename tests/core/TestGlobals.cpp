@@ -77,6 +77,7 @@ void TestGlobals::TextForms_data()
         {"whole 1049600", [] { return FormatWholeUnits(1049600); }, "1 MB"},
         {"duration negative", [] { return FormatDuration(-0.1); }, "00:00:00"},
         {"duration 1.5", [] { return FormatDuration(1.5); }, "36:00:00"},
+        {"duration 100 h", [] { return FormatDuration(100.0 / 24 + 61.0 / 86400); }, "100:01:01"},
         {"duration 9999 h", [] { return FormatDuration(416.66); }, "9999:50:24"},
         {"duration 10008 h", [] { return FormatDuration(417); }, "---:00:00"},
         {"duration seconds truncated", [] { return FormatDuration(59.4 / 86400); }, "00:00:59"},

@@ -27,7 +27,8 @@ private slots:
     void NoRows();
     void UnwritableTarget_data();
     void UnwritableTarget();
-    void FullDiskKeepsWhatWasWritten();
+    void FailedWriteTakesTheExportBack_data();
+    void FailedWriteTakesTheExportBack();
     void TickPausedWhileWriting_data();
     void TickPausedWhileWriting();
     void TickResumedAfterAnException();
@@ -94,6 +95,10 @@ void TestCsvExport::FieldsAsTheyStand_data()
     QTest::newRow("quote and comma kept inside")
         << QStringList{"say \"hi\"", "1,5 KB"} << QByteArray("\"say \"hi\"\", \"1,5 KB\"\r\n");
     QTest::newRow("one field") << QStringList{"x"} << QByteArray("\"x\"\r\n");
+    // Replaced where it stands, as when the whole line is encoded at once.
+    QTest::newRow("lone surrogates at a field's ends")
+        << QStringList{QStringLiteral("x") + QChar(0xD83C), QString(QChar(0xDF10)) + QStringLiteral("y")}
+        << QByteArray("\"x\xEF\xBF\xBD\", \"\xEF\xBF\xBDy\"\r\n");
     QTest::newRow("non-ASCII in UTF-8") << QStringList{QStringLiteral("3.\u00A012.\u00A02026"),
                                                        QStringLiteral("1,0 \u041A\u0411")}
                                         << QByteArray("\"3.\xC2\xA0"
@@ -214,12 +219,24 @@ void TestCsvExport::UnwritableTarget()
     QVERIFY(!QFileInfo(path).isFile());
 }
 
-void TestCsvExport::FullDiskKeepsWhatWasWritten()
+void TestCsvExport::FailedWriteTakesTheExportBack_data()
 {
+    QTest::addColumn<bool>("exists");
+    QTest::newRow("added to a file") << true;
+    QTest::newRow("new file") << false;
+}
+
+// A write that fails part-way, as on a full disk, would leave a row cut off mid-field: the
+// file is taken back to what it held before the export, and a file the export made goes.
+void TestCsvExport::FailedWriteTakesTheExportBack()
+{
+    QFETCH(bool, exists);
+
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("log.csv"));
     const QByteArray earlier("\"earlier\"\r\n");
-    WriteFile(path, earlier);
+    if (exists)
+        WriteFile(path, earlier);
     // Enough rows to take several writes.
     QList<QStringList> rows;
     QByteArray lines;
@@ -236,9 +253,13 @@ void TestCsvExport::FullDiskKeepsWhatWasWritten()
         QVERIFY(!CsvExport::AppendRows(path, rows, &error));
     }
     QCOMPARE(error, QDir::toNativeSeparators(path) + QStringLiteral(": File too large"));
-    const QByteArray kept = ReadFile(path);
-    QCOMPARE(kept.size(), limit);
-    QCOMPARE(kept, (earlier + lines).left(limit));
+    QCOMPARE(QFileInfo::exists(path), exists);
+    if (exists)
+        QCOMPARE(ReadFile(path), earlier);
+
+    // With room again, the same export writes every row after what was there.
+    QVERIFY2(CsvExport::AppendRows(path, rows, &error), qPrintable(error));
+    QCOMPARE(ReadFile(path), (exists ? earlier : QByteArray()) + lines);
 }
 
 void TestCsvExport::TickPausedWhileWriting_data()
@@ -276,6 +297,8 @@ void TestCsvExport::TickResumedAfterAnException()
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, CsvExport::ExportList(env, nullptr, list, tick.Pause, tick.Resume));
     QCOMPARE(tick.Resumed, QList<bool>{true});
     QVERIFY(tick.Ticking);
+    // Nothing of an export that did not finish is left.
+    QVERIFY(!QFileInfo::exists(env.Folders.filePath(QStringLiteral("sessions.csv"))));
 }
 
 QTEST_GUILESS_MAIN(TestCsvExport)

@@ -360,9 +360,10 @@ void TestSessionRecording::Export()
     if (reason.isEmpty()) {
         QVERIFY(env.Messages.isEmpty());
     } else {
-        QCOMPARE(env.Messages,
+        QCOMPARE(env.Errors,
                  QStringList{QStringLiteral("The log could not be exported: ") +
                              QDir::toNativeSeparators(answers.first() + QStringLiteral(".csv: ")) + reason});
+        QCOMPARE(env.Messages, env.Errors);
     }
 }
 

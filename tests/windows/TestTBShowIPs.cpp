@@ -291,8 +291,9 @@ void TestTBShowIPs::ExportToAnUnwritableTarget()
     fixture.Env.SaveAnswers = {target};
     fixture.Click("btnExport");
 
-    QCOMPARE(fixture.Env.Messages, QStringList{QStringLiteral("The IP history could not be exported: ") +
-                                               QDir::toNativeSeparators(target) + QStringLiteral(": Is a directory")});
+    QCOMPARE(fixture.Env.Errors, QStringList{QStringLiteral("The IP history could not be exported: ") +
+                                             QDir::toNativeSeparators(target) + QStringLiteral(": Is a directory")});
+    QCOMPARE(fixture.Env.Messages, fixture.Env.Errors);
     QCOMPARE(fixture.Tick.Resumed, QList<bool>{true});
     QVERIFY(fixture.Tick.Ticking);
     QCOMPARE(fixture.Rows(), NewestFirst);

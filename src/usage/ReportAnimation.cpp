@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ReportAnimation.h"
 
+#include <utility>
+
 namespace {
 
 constexpr ReportAnimation::Values ReceivedStart{1000, 6000, 0, 2000, 4000, 0, 6000};
@@ -15,14 +17,23 @@ void ReportAnimation::Start()
 {
     ReceivedValues = ReceivedStart;
     SentValues = SentStart;
+    Shown = false;
 }
 
-bool ReportAnimation::Step()
+bool ReportAnimation::FrameShown()
 {
+    return !std::exchange(Shown, true);
+}
+
+ReportAnimation::Stage ReportAnimation::Step()
+{
+    if (!Shown)
+        return Stage::Waiting;
+    Shown = false;
     Ticks += TicksPerStep;
     for (int bar = 0; bar < BarCount; ++bar) {
         ReceivedValues[size_t(bar)] += StepChange[size_t(bar)];
         SentValues[size_t(bar)] += StepChange[size_t(bar)];
     }
-    return Ticks >= TicksToLoad;
+    return Ticks >= TicksToLoad ? Stage::Load : Stage::Moved;
 }

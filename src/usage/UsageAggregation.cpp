@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <limits>
 #include <optional>
-#include <utility>
 
 namespace UsageAggregation {
 
@@ -140,28 +139,31 @@ PeriodSums SumPeriod(const RecordList& records, Period period, const QDate& toda
 
 RecentDaysFigures RecentDays(const RecordList& records)
 {
+    // Kept newest date first. The log is in date order only while the clock never went back, so a
+    // date's records may lie anywhere in it: each record joins its date's entry, and a date older
+    // than the seven kept counts nowhere. A record with no date sorts after every date.
     RecentDaysFigures figures;
-    qint64 received = 0;
-    qint64 sent = 0;
-    std::optional<ChartEntry> open;
-    for (int i = records.RecordCount() - 1; i >= 0; --i) {
+    std::vector<ChartEntry>& days = figures.Days;
+    days.reserve(MaxRecentDays + 1);
+    for (int i = 0; i < records.RecordCount(); ++i) {
         const TAccessLog record = *records.RecordAt(i);
         const QDate day = DateOfDateTimeValue(record.StartTime());
-        if (!open || day != open->Date) {
-            if (open) {
-                figures.Days.push_back(*std::exchange(open, std::nullopt));
-                // The record that would open an eighth day counts nowhere.
-                if (figures.Days.size() == MaxRecentDays)
-                    break;
-            }
-            open = DayEntry(day);
+        auto place = std::find_if(days.begin(), days.end(), [&](const ChartEntry& entry) { return entry.Date <= day; });
+        if (place == days.end() || place->Date != day) {
+            if (place == days.end() && days.size() == MaxRecentDays)
+                continue;
+            place = days.insert(place, DayEntry(day));
+            if (days.size() > MaxRecentDays)
+                days.pop_back();
         }
-        Add(*open, record.BytesReceived(), record.BytesSent());
-        received = SaturatingAdd(received, record.BytesReceived());
-        sent = SaturatingAdd(sent, record.BytesSent());
+        Add(*place, record.BytesReceived(), record.BytesSent());
     }
-    if (open)
-        figures.Days.push_back(*open);
+    qint64 received = 0;
+    qint64 sent = 0;
+    for (const ChartEntry& day : days) {
+        received = SaturatingAdd(received, day.ReceivedBytes);
+        sent = SaturatingAdd(sent, day.SentBytes);
+    }
     figures.ReceivedMB = WholeMegabytes(received);
     figures.SentMB = WholeMegabytes(sent);
     return figures;

@@ -71,8 +71,9 @@ struct RecentDaysFigures {
     qint64 SentMB = 0;
 };
 
-// Walks the log from its newest record back; an active day is one on which a record started,
-// labelled with its short date.
+// The seven latest dates on which a record started, each labelled with its short date and
+// holding every record of that date, wherever the log has it (a clock set back puts older dates
+// after newer ones). Records of older dates count nowhere.
 RecentDaysFigures RecentDays(const RecordList& records);
 // Days 1 to the last active day of the month, the days between active ones at zero, each
 // labelled with its short date. Records are taken in start order, also when the log is not

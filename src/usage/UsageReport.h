@@ -9,7 +9,8 @@
 class RecordList;
 
 // The usage report of the command line (tallybird --report): the totals of today, this week,
-// this month and this year, and the last seven active days, newest first.
+// this month and this year, and the last seven dates with sessions, newest first, as the reports
+// window shows them.
 namespace UsageReport {
 
 // Two tables for a terminal: the period rows in the reports window's texts, then each active

@@ -2,20 +2,17 @@
 #include "TBReport.h"
 
 #include "CsvExport.h"
+#include "DialogSkin.h"
 #include "Environment.h"
 #include "Globals.h"
 #include "LogFile.h"
+#include "ReportCharts.h"
 #include "SessionTable.h"
 #include "Settings.h"
-#include "DialogSkin.h"
 #include "SkinArt.h"
 #include "SkinWidgets.h"
 
-#include <QBarCategoryAxis>
-#include <QBarSeries>
-#include <QBarSet>
 #include <QChart>
-#include <QChartView>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -28,18 +25,10 @@
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QStackedWidget>
-#include <QValueAxis>
-
-#include <cmath>
 
 namespace {
 
-const QColor ReceivedColor(255, 0, 0);
-const QColor SentColor(0, 255, 0);
 const QColor CaptionColor(0xC8, 0xC8, 0xC8);
-constexpr qreal BarWidth = 0.85;
-// Dates stand upright under their bars: written across, a week's dates would not fit.
-constexpr int DateLabelAngle = -90;
 
 const QString StyleSheet = DialogButtonStyle + DialogListStyle + QStringLiteral(
     "QLabel { font-family: 'DejaVu Sans'; background: transparent; }"
@@ -63,122 +52,6 @@ QLabel* TextLabel(QWidget* parent, const QString& objectName, const QRect& geome
     return label;
 }
 
-// A whole-number axis from 0 that holds `top`: steps of 1, 2 or 5 times a power of ten, about
-// five of them, so no label repeats a rounded value.
-void SetWholeNumberRange(QValueAxis* axis, qreal top)
-{
-    const qreal wanted = std::max<qreal>(1, top) / 5;
-    qreal step = std::pow(10.0, std::floor(std::log10(wanted)));
-    for (const qreal factor : {1.0, 2.0, 5.0, 10.0}) {
-        if (step * factor >= wanted) {
-            step *= factor;
-            break;
-        }
-    }
-    step = std::max<qreal>(1, std::round(step));
-    const qreal end = std::max<qreal>(1, std::ceil(top / step)) * step;
-    axis->setRange(0, end);
-    axis->setTickCount(int(end / step) + 1);
-}
-
-// Black, no title, no grid, white labels, no animation: the look every report chart shares.
-QChart* ReportChart()
-{
-    auto* chart = new QChart;
-    chart->setBackgroundBrush(Qt::black);
-    chart->setBackgroundRoundness(0);
-    chart->setMargins(QMargins(4, 4, 4, 4));
-    chart->setAnimationOptions(QChart::NoAnimation);
-    chart->legend()->setLabelColor(Qt::white);
-    return chart;
-}
-
-QChartView* ChartView(QChart* chart, QWidget* parent, const QString& objectName, const QRect& geometry)
-{
-    auto* view = new QChartView(chart, parent);
-    view->setObjectName(objectName);
-    view->setGeometry(geometry);
-    view->setRenderHint(QPainter::Antialiasing);
-    view->setBackgroundBrush(Qt::black);
-    view->setFrameShape(QFrame::NoFrame);
-    view->setRubberBand(QChartView::NoRubberBand);
-    return view;
-}
-
-} // namespace
-
-// A bar chart of one colour: one bar per label, the labels along the bottom, whole numbers up
-// the left.
-class BarChart : public QChartView {
-public:
-    BarChart(QWidget* parent, const QString& objectName, const QRect& geometry, const QColor& color,
-             int labelAngle = 0)
-        : QChartView(ReportChart(), parent), Bars(new QBarSet(QString())), Series(new QBarSeries),
-          Categories(new QBarCategoryAxis), Values(new QValueAxis)
-    {
-        setObjectName(objectName);
-        setGeometry(geometry);
-        setRenderHint(QPainter::Antialiasing);
-        setBackgroundBrush(Qt::black);
-        setFrameShape(QFrame::NoFrame);
-        setRubberBand(QChartView::NoRubberBand);
-        Bars->setColor(color);
-        Bars->setBorderColor(color.darker(130));
-        Series->append(Bars);
-        Series->setBarWidth(BarWidth);
-        chart()->addSeries(Series);
-        chart()->legend()->hide();
-        for (QAbstractAxis* axis : {static_cast<QAbstractAxis*>(Categories), static_cast<QAbstractAxis*>(Values)}) {
-            axis->setGridLineVisible(false);
-            axis->setLabelsColor(Qt::white);
-            axis->setLinePenColor(QColor(0x80, 0x80, 0x80));
-        }
-        Categories->setLabelsAngle(labelAngle);
-        Values->setLabelFormat(QStringLiteral("%d"));
-        Values->setMinorTickCount(0);
-        chart()->addAxis(Categories, Qt::AlignBottom);
-        chart()->addAxis(Values, Qt::AlignLeft);
-        Series->attachAxis(Categories);
-        Series->attachAxis(Values);
-        SetWholeNumberRange(Values, 0);
-    }
-
-    // The bars anew: one per label, with its value.
-    void SetBars(const QStringList& labels, const QList<qreal>& values)
-    {
-        Categories->setCategories(labels);
-        Bars->remove(0, Bars->count());
-        Bars->append(values);
-        SetWholeNumberRange(Values, values.isEmpty() ? 0 : *std::max_element(values.cbegin(), values.cend()));
-    }
-
-    // New values for the bars there are, keeping their labels.
-    void SetValues(const QList<qreal>& values)
-    {
-        for (int i = 0; i < values.size() && i < Bars->count(); ++i)
-            Bars->replace(i, values[i]);
-        SetWholeNumberRange(Values, values.isEmpty() ? 0 : *std::max_element(values.cbegin(), values.cend()));
-    }
-
-    QStringList Labels() const { return Categories->categories(); }
-    QList<qreal> BarValues() const
-    {
-        QList<qreal> values;
-        for (int i = 0; i < Bars->count(); ++i)
-            values << Bars->at(i);
-        return values;
-    }
-    QColor Color() const { return Bars->color(); }
-
-private:
-    QBarSet* Bars;
-    QBarSeries* Series;
-    QBarCategoryAxis* Categories;
-    QValueAxis* Values;
-};
-
-namespace {
-
 template <typename Values>
 QList<qreal> AsBarValues(const Values& values)
 {
@@ -186,21 +59,6 @@ QList<qreal> AsBarValues(const Values& values)
     for (const auto value : values)
         result << qreal(value);
     return result;
-}
-
-// The labels and one direction's megabytes of chart entries.
-void ShowEntries(BarChart* received, BarChart* sent, const std::vector<UsageAggregation::ChartEntry>& entries)
-{
-    QStringList labels;
-    QList<qreal> receivedValues;
-    QList<qreal> sentValues;
-    for (const UsageAggregation::ChartEntry& entry : entries) {
-        labels << entry.Label;
-        receivedValues << qreal(entry.ReceivedMB);
-        sentValues << qreal(entry.SentMB);
-    }
-    received->SetBars(labels, receivedValues);
-    sent->SetBars(labels, sentValues);
 }
 
 } // namespace
@@ -233,6 +91,12 @@ TfmTBReport::TfmTBReport(const RecordList& records, Environment& environment, st
 
     tmr250.setInterval(100);
     connect(&tmr250, &QTimer::timeout, this, &TfmTBReport::tmr250Timer);
+    // Each step of the animation stays 100 ms from the paint that shows it, the first one too,
+    // however long the window takes to show.
+    chartSummaryTx->Painted = [this] {
+        if (Animation.FrameShown() && tmr250.isActive())
+            tmr250.start();
+    };
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -289,12 +153,12 @@ QWidget* TfmTBReport::CreateSummaryPage()
     page->setObjectName(QStringLiteral("tabSummary"));
     TextLabel(page, QStringLiteral("lblSummaryRx"), QRect(10, 8, 375, 16),
               QStringLiteral("Data Received - Last 7 active days (MegaBytes per day)"), 11, true, CaptionColor);
-    chartSummaryRx =
-        new BarChart(page, QStringLiteral("chartSummaryRx"), QRect(10, 26, 375, 280), ReceivedColor, DateLabelAngle);
+    chartSummaryRx = new BarChart(page, QStringLiteral("chartSummaryRx"), QRect(10, 26, 375, 280), ReceivedColor,
+                                  BarLabels::Upright);
     TextLabel(page, QStringLiteral("lblSummaryTx"), QRect(395, 8, 375, 16),
               QStringLiteral("Data Sent - Last 7 active days (MegaBytes per day)"), 11, true, CaptionColor);
     chartSummaryTx =
-        new BarChart(page, QStringLiteral("chartSummaryTx"), QRect(395, 26, 375, 280), SentColor, DateLabelAngle);
+        new BarChart(page, QStringLiteral("chartSummaryTx"), QRect(395, 26, 375, 280), SentColor, BarLabels::Upright);
 
     TextLabel(page, QStringLiteral("lblSummaryPie"), QRect(10, 322, 375, 16),
               QStringLiteral("Download versus Upload - Last 7 active days (MegaBytes)"), 11, true, CaptionColor);
@@ -302,7 +166,7 @@ QWidget* TfmTBReport::CreateSummaryPage()
     PieSeries = new QPieSeries;
     pie->addSeries(PieSeries);
     pie->legend()->setAlignment(Qt::AlignBottom);
-    ChartView(pie, page, QStringLiteral("chartPieSummary"), QRect(10, 340, 375, 268));
+    ReportChartView(pie, page, QStringLiteral("chartPieSummary"), QRect(10, 340, 375, 268));
 
     QWidget* panel = ColoredPanel(page, QRect(395, 322, 375, 286), QColor(0x14, 0x14, 0x14));
     panel->setObjectName(QStringLiteral("pnlLiveTotals"));
@@ -367,11 +231,14 @@ QWidget* TfmTBReport::CreateMonthlyPage()
     lblDataRxMonth = TextLabel(page, QStringLiteral("lblDataRxMonth"), QRect(10, 44, 760, 16),
                                QStringLiteral("Data Received for the chosen month (MegaBytes per day)"), 11, true,
                                CaptionColor);
-    chartMonthRx = new BarChart(page, QStringLiteral("chartMonthRx"), QRect(10, 62, 760, 262), ReceivedColor, DateLabelAngle);
+    // Day numbers: a month of dates would not fit under the bars, even standing upright.
+    chartMonthRx =
+        new BarChart(page, QStringLiteral("chartMonthRx"), QRect(10, 62, 760, 262), ReceivedColor, BarLabels::Numbers);
     lblDataTxMonth = TextLabel(page, QStringLiteral("lblDataTxMonth"), QRect(10, 334, 760, 16),
                                QStringLiteral("Data Sent for the chosen month (MegaBytes per day)"), 11, true,
                                CaptionColor);
-    chartMonthTx = new BarChart(page, QStringLiteral("chartMonthTx"), QRect(10, 352, 760, 262), SentColor, DateLabelAngle);
+    chartMonthTx =
+        new BarChart(page, QStringLiteral("chartMonthTx"), QRect(10, 352, 760, 262), SentColor, BarLabels::Numbers);
     return page;
 }
 
@@ -423,6 +290,7 @@ QWidget* TfmTBReport::CreateSessionLogPage()
     lvLog->setObjectName(QStringLiteral("lvLog"));
     lvLog->setGeometry(10, 26, 760, 548);
     lvLog->setModel(&SessionRows);
+    LetTabLeaveList(*lvLog);
     for (int column = 0; column < int(columns.size()); ++column)
         lvLog->setColumnWidth(column, columns[size_t(column)].second);
 
@@ -466,10 +334,12 @@ void TfmTBReport::ShowPlaceholderBars()
 
 void TfmTBReport::tmr250Timer()
 {
-    const bool load = Animation.Step();
+    const ReportAnimation::Stage stage = Animation.Step();
+    if (stage == ReportAnimation::Stage::Waiting)
+        return;
     chartSummaryRx->SetValues(AsBarValues(Animation.Received()));
     chartSummaryTx->SetValues(AsBarValues(Animation.Sent()));
-    if (!load)
+    if (stage == ReportAnimation::Stage::Moved)
         return;
     tmr250.stop();
     FillSummary();
@@ -515,7 +385,7 @@ void TfmTBReport::FillRecentCharts()
     if (Records.RecordCount() == 0)
         return;
     const UsageAggregation::RecentDaysFigures recent = UsageAggregation::RecentDays(Records);
-    ShowEntries(chartSummaryRx, chartSummaryTx, recent.Days);
+    ShowEntries(*chartSummaryRx, *chartSummaryTx, recent.Days);
     PieSeries->clear();
     const std::array<std::tuple<QString, qint64, QColor>, 2> slices{
         {{QStringLiteral("Download"), recent.ReceivedMB, ReceivedColor},
@@ -551,7 +421,8 @@ void TfmTBReport::FillMonthCharts(int month)
     const QString chosen = cmbMonths->currentText() + QLatin1Char(' ') + cmbYears->currentText();
     lblDataRxMonth->setText(QStringLiteral("Data Received for ") + chosen + QStringLiteral(" (MegaBytes per day)"));
     lblDataTxMonth->setText(QStringLiteral("Data Sent for ") + chosen + QStringLiteral(" (MegaBytes per day)"));
-    ShowEntries(chartMonthRx, chartMonthTx, UsageAggregation::MonthDays(Records, month, cmbYears->currentText().toInt()));
+    ShowEntries(*chartMonthRx, *chartMonthTx,
+                UsageAggregation::MonthDays(Records, month, cmbYears->currentText().toInt()), EntryName::DayOfMonth);
 }
 
 void TfmTBReport::FillYearCharts(int year)
@@ -562,7 +433,7 @@ void TfmTBReport::FillYearCharts(int year)
     lblDataRxYear->setText(QStringLiteral("Data Received per month for ") + chosen +
                            QStringLiteral(" (MegaBytes per day)"));
     lblDataTxYear->setText(QStringLiteral("Data Sent per month for ") + chosen + QStringLiteral(" (MegaBytes per day)"));
-    ShowEntries(chartYearRx, chartYearTx, UsageAggregation::YearMonths(Records, year));
+    ShowEntries(*chartYearRx, *chartYearTx, UsageAggregation::YearMonths(Records, year));
 }
 
 void TfmTBReport::FillSessionLog()

@@ -38,7 +38,8 @@ public:
     ~TfmTBReport() override;
 
     void ShowReports() override;
-    // One step of the opening animation; the last one loads every page.
+    // One step of the opening animation, once the bars before it have been painted; the last
+    // one loads every page.
     void tmr250Timer();
     bool Animating() const { return tmr250.isActive(); }
 

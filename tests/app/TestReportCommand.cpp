@@ -17,6 +17,7 @@
 
 #include <limits>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -116,6 +117,7 @@ class TestReportCommand : public QObject {
 private slots:
     void JsonReport();
     void TextReport();
+    void RecentDaysOfALogOutOfOrder();
     void MissingLogIsAnEmptyReport();
     void UnreadableLog_data();
     void UnreadableLog();
@@ -198,6 +200,47 @@ void TestReportCommand::TextReport()
     QCOMPARE(lines[6].simplified(), QByteArray("Last 7 active days Download MB Upload MB"));
     const QList<QByteArray> today = lines[7].simplified().split(' ');
     QCOMPARE(today.mid(today.size() - 2), (QList<QByteArray>{"0", "0"}));
+}
+
+// The clock was set back between sessions: both forms list each date once, newest first, with
+// all its sessions.
+void TestReportCommand::RecentDaysOfALogOutOfOrder()
+{
+    constexpr qint64 MB = 1024 * 1024;
+    QTemporaryDir folder;
+    QVERIFY(QDir().mkpath(folder.filePath(QStringLiteral("data/Tallybird"))));
+    RecordList log(folder.filePath(QStringLiteral("data/Tallybird/")));
+    for (const auto& [day, megabytes] : {std::pair{11, 3}, {13, 5}, {12, 7}, {13, 11}}) {
+        const double start = ToDateTimeValue(QDateTime(QDate(2024, 12, day), QTime(9, 0)));
+        log.ChangeRecord(log.CreateRecord(), [&](TAccessLog& record) {
+            record.SetStartTime(start);
+            record.SetEndTime(start + 1 / 24.0);
+            record.SetBytesReceived(megabytes * MB);
+            record.SetBytesSent(MB);
+        });
+    }
+    log.RewriteLog();
+
+    const Run json = RunProgram(folder, {QStringLiteral("--report"), QStringLiteral("--json")});
+    QCOMPARE(json.ExitCode, 0);
+    const auto day = [](const char* date, qint64 download, qint64 upload) {
+        return QJsonObject{{"date", date}, {"download", download}, {"upload", upload}};
+    };
+    QCOMPARE(
+        QJsonDocument::fromJson(json.Output)["recent_days"].toArray(),
+        (QJsonArray{day("2024-12-13", 16 * MB, 2 * MB), day("2024-12-12", 7 * MB, MB), day("2024-12-11", 3 * MB, MB)}));
+
+    const Run text = RunProgram(folder, {QStringLiteral("--report")});
+    QCOMPARE(text.ExitCode, 0);
+    const QList<QByteArray> lines = text.Output.split('\n');
+    QVERIFY2(lines.size() == 12, text.Output.constData());
+    QStringList days;
+    for (const QByteArray& line : lines.mid(7, 4))
+        days << QString::fromLocal8Bit(line).simplified();
+    QCOMPARE(days, (QStringList{FormatShortDate(QDate(2024, 12, 13)) + QStringLiteral(" 16 2"),
+                                FormatShortDate(QDate(2024, 12, 12)) + QStringLiteral(" 7 1"),
+                                FormatShortDate(QDate(2024, 12, 11)) + QStringLiteral(" 3 1"),
+                                QStringLiteral("Total 26 4")}));
 }
 
 void TestReportCommand::MissingLogIsAnEmptyReport()

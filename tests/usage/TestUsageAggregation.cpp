@@ -293,6 +293,31 @@ void TestUsageAggregation::RecentDays_data()
     nine << Session{At(first.addDays(9), 18), 0, down, up};
     QTest::newRow("nine active days") << nine << newestSeven << QList<qint64>{1, 0, 0, 0, 0, 0, 0}
                                       << QList<qint64>{1, 0, 0, 0, 0, 0, 0} << 6LL << 4LL;
+
+    // The clock was set back between sessions: each date shows once, newest first, with all its
+    // sessions.
+    const auto december = [](int day) { return QDate(2026, 12, day); };
+    QTest::newRow("clock set back") << Sessions{Noon(december(11), 3 * MB, MB), Noon(december(13), 5 * MB, 2 * MB),
+                                                Noon(december(12), 7 * MB, 3 * MB), Noon(december(13), 11 * MB, 4 * MB)}
+                                    << QList<QDate>{december(13), december(12), december(11)} << QList<qint64>{16, 7, 3}
+                                    << QList<qint64>{6, 3, 1} << 26LL << 10LL;
+    QTest::newRow("today split by an older day")
+        << Sessions{Noon(december(12), 100 * MB), Noon(december(10), 4 * MB), Session{At(december(12), 18), 0, 26 * MB}}
+        << QList<QDate>{december(12), december(10)} << QList<qint64>{126, 4} << QList<qint64>{0, 0} << 130LL << 0LL;
+    // Eight dates, then a late record of the oldest, which stays out, and one of a kept date.
+    Sessions eight;
+    for (int day = 1; day <= 8; ++day)
+        eight << Noon(december(day), MB);
+    eight << Noon(december(1), 9 * MB) << Noon(december(3), 2 * MB, MB);
+    QTest::newRow("an older date logged last")
+        << eight
+        << QList<QDate>{december(8), december(7), december(6), december(5), december(4), december(3), december(2)}
+        << QList<qint64>{1, 1, 1, 1, 1, 3, 1} << QList<qint64>{0, 0, 0, 0, 0, 1, 0} << 9LL << 1LL;
+    // A record whose start is no date is kept as a day of its own, after every date.
+    QTest::newRow("a start that is no date")
+        << Sessions{Noon(december(1), MB), Session{double(NAN), 0, 2 * MB}, Noon(december(2), 3 * MB)}
+        << QList<QDate>{december(2), december(1), QDate()} << QList<qint64>{3, 1, 2} << QList<qint64>{0, 0, 0} << 6LL
+        << 0LL;
 }
 
 void TestUsageAggregation::RecentDays()

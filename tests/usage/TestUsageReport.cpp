@@ -26,20 +26,9 @@ double At(const QDate& day, int hour, int minute = 0)
     return ToDateTimeValue(QDateTime(day, QTime(hour, minute)));
 }
 
-// Two sessions today, one of them never updated (no EndTime), one earlier this week, one last
-// month and one a year ago.
-struct FixtureLog {
+struct TestLog {
     QTemporaryDir Folder;
     RecordList List{Folder.path() + u'/'};
-
-    FixtureLog()
-    {
-        Add(At(QDate(2025, 12, 12), 12), At(QDate(2025, 12, 12), 13), 5 * MB, 0);
-        Add(At(QDate(2026, 11, 30), 12), At(QDate(2026, 11, 30), 13), 2 * GB, 100 * MB);
-        Add(At(QDate(2026, 12, 10), 8), At(QDate(2026, 12, 10), 9), 10 * MB, MB);
-        Add(At(Today, 9), At(Today, 10, 30), 3 * MB + 512 * KB, 300 * KB);
-        Add(At(Today, 11), 0, 512 * KB, 0);
-    }
 
     void Add(double start, double end, qint64 received, qint64 sent)
     {
@@ -49,6 +38,19 @@ struct FixtureLog {
             record.SetBytesReceived(received);
             record.SetBytesSent(sent);
         });
+    }
+};
+
+// Two sessions today, one of them never updated (no EndTime), one earlier this week, one last
+// month and one a year ago.
+struct FixtureLog : TestLog {
+    FixtureLog()
+    {
+        Add(At(QDate(2025, 12, 12), 12), At(QDate(2025, 12, 12), 13), 5 * MB, 0);
+        Add(At(QDate(2026, 11, 30), 12), At(QDate(2026, 11, 30), 13), 2 * GB, 100 * MB);
+        Add(At(QDate(2026, 12, 10), 8), At(QDate(2026, 12, 10), 9), 10 * MB, MB);
+        Add(At(Today, 9), At(Today, 10, 30), 3 * MB + 512 * KB, 300 * KB);
+        Add(At(Today, 11), 0, 512 * KB, 0);
     }
 };
 
@@ -73,6 +75,7 @@ private slots:
     void EmptyLog();
     void Json();
     void DayThatIsNoDate();
+    void ClockSetBack();
     void DurationSeconds_data();
     void DurationSeconds();
 };
@@ -134,8 +137,9 @@ void TestUsageReport::Json()
         {"month", Period(14 * MB, MB + 300 * KB, 15 * MB + 300 * KB, 9000)},
         {"year", Period(Max, 101 * MB + 300 * KB + 7, Max, 12600)},
         {"recent_days",
-         QJsonArray{Day("2026-01-02", Max - 5, 7), Day("2026-12-12", 4 * MB, 300 * KB), Day("2026-12-10", 10 * MB, MB),
-                    Day("2026-11-30", 2 * GB, 100 * MB), Day("2025-12-12", 5 * MB, 0)}}};
+         // The record of 2 January came last, yet takes its place among the dates.
+         QJsonArray{Day("2026-12-12", 4 * MB, 300 * KB), Day("2026-12-10", 10 * MB, MB),
+                    Day("2026-11-30", 2 * GB, 100 * MB), Day("2026-01-02", Max - 5, 7), Day("2025-12-12", 5 * MB, 0)}}};
     QCOMPARE(document.object(), expected);
     QVERIFY(json.contains("\"download\": 9223372036854775802"));
 }
@@ -152,6 +156,27 @@ void TestUsageReport::DayThatIsNoDate()
     QCOMPARE(days, (QJsonArray{QJsonObject{{"date", QJsonValue()}, {"download", 3 * MB}, {"upload", 0}}}));
     QVERIFY(UsageReport::ReportText(list, Today)
                 .contains(QStringLiteral("\n?                             3          0\n")));
+}
+
+// Sessions of the 11th, 13th, 12th and 13th, in that order: the text and the JSON list the three
+// dates once each, newest first, as the reports window does.
+void TestUsageReport::ClockSetBack()
+{
+    TestLog log;
+    log.Add(At(QDate(2026, 12, 11), 9), At(QDate(2026, 12, 11), 10), 3 * MB, MB);
+    log.Add(At(QDate(2026, 12, 13), 9), At(QDate(2026, 12, 13), 10), 5 * MB, 2 * MB);
+    log.Add(At(QDate(2026, 12, 12), 9), At(QDate(2026, 12, 12), 10), 7 * MB, 3 * MB);
+    log.Add(At(QDate(2026, 12, 13), 11), At(QDate(2026, 12, 13), 12), 11 * MB, 4 * MB);
+
+    QVERIFY(UsageReport::ReportText(log.List, Today)
+                .endsWith(QStringLiteral("Last 7 active days  Download MB  Upload MB\n"
+                                         "12/13/2026                   16          6\n"
+                                         "12/12/2026                    7          3\n"
+                                         "12/11/2026                    3          1\n"
+                                         "Total                        26         10\n")));
+    const QJsonArray days = QJsonDocument::fromJson(UsageReport::ReportJson(log.List, Today))["recent_days"].toArray();
+    QCOMPARE(days, (QJsonArray{Day("2026-12-13", 16 * MB, 6 * MB), Day("2026-12-12", 7 * MB, 3 * MB),
+                               Day("2026-12-11", 3 * MB, MB)}));
 }
 
 void TestUsageReport::DurationSeconds_data()

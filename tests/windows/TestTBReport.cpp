@@ -8,33 +8,51 @@
 #include "WindowDriver.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QLabel>
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
+#include <numeric>
 
 class TestTBReport : public QObject {
     Q_OBJECT
 
 private slots:
     void OpeningAnimationThenFigures();
+    void AnimationWaitsForItsFirstFrame();
     void LaterShowingsLoadAfterOneStep();
+    void WindowTexts_data();
+    void WindowTexts();
+    void PageButtonsNameThePage_data();
+    void PageButtonsNameThePage();
     void ReportsReturnsToTheSummary();
     void LiveTotalsWhileHidden();
     void CurrentRowHasTwoDecimals();
+    void SummaryShowsEachDateOnce_data();
+    void SummaryShowsEachDateOnce();
     void YearListsHoldTheLogsYears();
+    void MonthChartsFollowTheYearList_data();
+    void MonthChartsFollowTheYearList();
     void MonthChartFillsTheGaps();
+    void MonthLabelsAreDayNumbers_data();
+    void MonthLabelsAreDayNumbers();
     void SessionLogListsEverySession();
     void ExportWritesTheSevenFields();
+    void TabLeavesTheList_data();
+    void TabLeavesTheList();
     void ModuleMakesTheWindow();
     void MissingModuleIsTold();
 };
@@ -50,6 +68,7 @@ struct Session {
     qint64 Sent;
     QString RemoteIP;
 };
+using Sessions = QList<Session>;
 
 // A log of finished sessions in the data folder, for the window to load at start.
 void WriteLog(const FakeEnvironment& env, const QList<Session>& sessions)
@@ -88,16 +107,29 @@ TfmTBReport* ReportsOf(const TfmMain& window)
     return static_cast<TfmTBReport*>(window.Reports());
 }
 
+// A tick of the animation's timer after its bars have been painted, as the event loop would run
+// them. The window is painted into a picture: the offscreen window is not exposed until the events
+// are run, and running them would run the timer too.
+void PaintThenStep(TfmTBReport& reports)
+{
+    reports.grab();
+    reports.tmr250Timer();
+}
+
 TfmTBReport* OpenReports(TfmMain& window)
 {
     MakeReportsHere(window);
     Click(window, "btnReport");
     TfmTBReport* reports = ReportsOf(window);
-    if (reports) {
-        while (reports->Animating())
-            reports->tmr250Timer();
-    }
+    for (int step = 0; reports && reports->Animating() && step < 20; ++step)
+        PaintThenStep(*reports);
     return reports;
+}
+
+// The charts' pending layouts done, as before the next paint.
+void Settle()
+{
+    QCoreApplication::sendPostedEvents();
 }
 
 struct Bars {
@@ -120,6 +152,45 @@ Bars ChartBars(const TfmTBReport& reports, const char* name)
     for (int i = 0; i < set->count(); ++i)
         bars.Values << set->at(i);
     return bars;
+}
+
+// The labels a chart draws, as they stand: along the bottom, left to right, or up the left, from
+// the bottom. Not the texts the axis was given: the axis may drop, cut or keep old ones.
+QStringList DrawnLabels(const TfmTBReport& reports, const char* name, Qt::Orientation axis)
+{
+    const auto* view = reports.findChild<QChartView*>(QString::fromLatin1(name));
+    if (!view)
+        return {QStringLiteral("<no %1>").arg(QLatin1String(name))};
+    const QRectF plot = view->chart()->plotArea();
+    QList<std::pair<qreal, QString>> labels;
+    for (const QGraphicsItem* item : view->scene()->items()) {
+        const auto* text = dynamic_cast<const QGraphicsTextItem*>(item);
+        if (!text || !text->isVisible() || text->toPlainText().isEmpty())
+            continue;
+        const QPointF centre = text->sceneBoundingRect().center();
+        if (axis == Qt::Horizontal && centre.y() > plot.bottom() && centre.x() > plot.left())
+            labels << std::pair{centre.x(), text->toPlainText()};
+        else if (axis == Qt::Vertical && centre.x() < plot.left())
+            labels << std::pair{-centre.y(), text->toPlainText()};
+    }
+    std::sort(labels.begin(), labels.end());
+    QStringList texts;
+    for (const auto& [place, text] : labels)
+        texts << text;
+    return texts;
+}
+
+// Empty when the left axis reads 0, s, 2s, ... in whole numbers; otherwise what it reads.
+QString UnevenValueLabels(const TfmTBReport& reports, const char* name)
+{
+    const QStringList labels = DrawnLabels(reports, name, Qt::Vertical);
+    const qint64 step = labels.value(1).toLongLong();
+    for (int i = 0; i < labels.size(); ++i) {
+        bool whole = false;
+        if (labels[i].toLongLong(&whole) != i * step || !whole || step <= 0)
+            return QLatin1String(name) + QStringLiteral(": ") + labels.join(QStringLiteral(", "));
+    }
+    return labels.size() >= 2 ? QString() : QLatin1String(name) + QStringLiteral(": too few labels");
 }
 
 QString Label(const TfmTBReport& reports, const char* name)
@@ -153,10 +224,10 @@ void TestTBReport::OpeningAnimationThenFigures()
 
     // Eight steps of 100 ms; the placeholder bars move until the last, which loads the figures.
     for (int step = 1; step < 8; ++step)
-        reports->tmr250Timer();
+        PaintThenStep(*reports);
     QVERIFY(reports->Animating());
     QCOMPARE(ChartBars(*reports, "chartSummaryTx").Values, (QList<qreal>{4000, 1500, 3500, 4500, 1000, 3500, 1500}));
-    reports->tmr250Timer();
+    PaintThenStep(*reports);
     QVERIFY(!reports->Animating());
 
     // The session in progress started today; the two logged days follow, newest left.
@@ -189,6 +260,38 @@ void TestTBReport::OpeningAnimationThenFigures()
     QCOMPARE(Label(*reports, "lblTodayD"), FormatBytes1(0));
 }
 
+// However long the window takes to paint its first frame, the animation shows from its first
+// step, and the left axis never reads a range cut at another step's tick count.
+void TestTBReport::AnimationWaitsForItsFirstFrame()
+{
+    FakeEnvironment env;
+    WriteLog(env, {{At(2026, 12, 3), 600, 3 * MB, 1 * MB, {}}});
+    const std::unique_ptr<TfmMain> window = Started(env);
+    MakeReportsHere(*window);
+    Click(*window, "btnReport");
+    TfmTBReport* reports = ReportsOf(*window);
+    QVERIFY(reports);
+
+    // The timer runs out before anything has been painted.
+    reports->tmr250Timer();
+    QVERIFY(reports->Animating());
+    QCOMPARE(ChartBars(*reports, "chartSummaryRx").Values, (QList<qreal>{1000, 6000, 0, 2000, 4000, 0, 6000}));
+    QCOMPARE(ChartBars(*reports, "chartSummaryTx").Values, (QList<qreal>{500, 5000, 0, 1000, 4500, 0, 5000}));
+    reports->tmr250Timer();
+    QCOMPARE(ChartBars(*reports, "chartSummaryRx").Values.value(1), 6000.0);
+
+    Settle();
+    int steps = 0;
+    while (reports->Animating() && steps < 20) {
+        PaintThenStep(*reports);
+        ++steps;
+        for (const char* chart : {"chartSummaryRx", "chartSummaryTx"})
+            QVERIFY2(UnevenValueLabels(*reports, chart).isEmpty(),
+                     qPrintable(QStringLiteral("step %1, %2").arg(steps).arg(UnevenValueLabels(*reports, chart))));
+    }
+    QCOMPARE(steps, 8);
+}
+
 void TestTBReport::LaterShowingsLoadAfterOneStep()
 {
     FakeEnvironment env;
@@ -198,8 +301,117 @@ void TestTBReport::LaterShowingsLoadAfterOneStep()
     Click(*window, "btnReport");
     QCOMPARE(ReportsOf(*window), reports);
     QVERIFY(reports->Animating());
-    reports->tmr250Timer();
+    PaintThenStep(*reports);
     QVERIFY(!reports->Animating());
+}
+
+void TestTBReport::WindowTexts_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+
+    const QList<std::pair<const char*, const char*>> texts{
+        {"lblTitle", "Tallybird Reporting"},
+        {"lblActiveTabDesc", "[Summary Stats]"},
+        {"btnClose", "X"},
+        {"btnSummary", "Summary Stats"},
+        {"btnMonthly", "Monthly Transfer"},
+        {"btnYearlyTransfer", "Yearly Transfer"},
+        {"btnSessionLog", "Session Log"},
+        {"lblSummaryRx", "Data Received - Last 7 active days (MegaBytes per day)"},
+        {"lblSummaryTx", "Data Sent - Last 7 active days (MegaBytes per day)"},
+        {"lblSummaryPie", "Download versus Upload - Last 7 active days (MegaBytes)"},
+        {"lblLiveTotals", "Live Totals"},
+        {"lblDate", "10/10/10"},
+        {"lblHeadDownload", "Download"},
+        {"lblHeadUpload", "Upload"},
+        {"lblHeadDuration", "Duration"},
+        {"lblHeadTotal", "Total"},
+        {"lblRowCurrent", "Current:"},
+        {"lblRowToday", "Today:"},
+        {"lblRowWeek", "This Week:"},
+        {"lblRowMonth", "This Month:"},
+        {"lblRowYear", "This Year:"},
+        {"lblCurrentD", "0 bytes"},
+        {"lblCurrentT", "0 bytes"},
+        {"lblCurrentTm", "000:00:00"},
+        {"lblWeekU", "0"},
+        {"lblYearTm", "000:00:00"},
+        {"lblSelectMonth", "Select the month and year to view:"},
+        {"lblDataRxMonth", "Data Received for the chosen month (MegaBytes per day)"},
+        {"lblDataTxMonth", "Data Sent for the chosen month (MegaBytes per day)"},
+        {"lblSelectYear", "Select the year to view:"},
+        {"lblDataRxYear", "Data Received for the chosen year (MegaBytes per day)"},
+        {"lblDataTxYear", "Data Sent for the chosen year (MegaBytes per day)"},
+        {"lblLogCaption0", "Date"},
+        {"lblLogCaption1", "Time"},
+        {"lblLogCaption2", "Duration"},
+        {"lblLogCaption3", "Upload"},
+        {"lblLogCaption4", "Download"},
+        {"lblLogCaption5", "Local IP"},
+        {"lblLogCaption6", "Remote IP"},
+        {"btnExport", "Export..."},
+    };
+    for (const auto& [name, text] : texts)
+        QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(text);
+}
+
+// The texts of a window not yet loaded: its caption, page names and design texts.
+void TestTBReport::WindowTexts()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+
+    FakeEnvironment env;
+    const RecordList log(env.DataFolder());
+    TfmTBReport reports(log, env, {}, {});
+    QCOMPARE(reports.windowTitle(), QStringLiteral("Tallybird Reports"));
+    const QWidget* widget = reports.findChild<QWidget*>(name);
+    QVERIFY(widget);
+    if (const auto* label = qobject_cast<const QLabel*>(widget))
+        QCOMPARE(label->text(), text);
+    else if (const auto* button = qobject_cast<const QPushButton*>(widget))
+        QCOMPARE(button->text(), text);
+    else
+        QFAIL("neither a label nor a button");
+
+    const QComboBox* months = List(reports, "cmbMonths");
+    QStringList names;
+    for (int month = 0; month < months->count(); ++month)
+        names << months->itemText(month);
+    QCOMPARE(names, (QStringList{"January", "February", "March", "April", "May", "June", "July", "August", "September",
+                                 "October", "November", "December"}));
+}
+
+void TestTBReport::PageButtonsNameThePage_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("description");
+
+    QTest::newRow("Summary Stats") << "btnSummary" << int(TfmTBReport::PageSummary) << "[Summary Stats]";
+    QTest::newRow("Monthly Transfer") << "btnMonthly" << int(TfmTBReport::PageMonthly) << "[Monthly Transfer]";
+    QTest::newRow("Yearly Transfer") << "btnYearlyTransfer" << int(TfmTBReport::PageYearly) << "[Yearly Transfer]";
+    QTest::newRow("Session Log") << "btnSessionLog" << int(TfmTBReport::PageSessionLog) << "[Session Log]";
+}
+
+void TestTBReport::PageButtonsNameThePage()
+{
+    QFETCH(QString, button);
+    QFETCH(int, page);
+    QFETCH(QString, description);
+
+    FakeEnvironment env;
+    const std::unique_ptr<TfmMain> window = Started(env);
+    TfmTBReport* reports = OpenReports(*window);
+    // From another page than the button's.
+    const QString other =
+        page == TfmTBReport::PageYearly ? QStringLiteral("btnMonthly") : QStringLiteral("btnYearlyTransfer");
+    reports->findChild<QPushButton*>(other)->click();
+    reports->findChild<QPushButton*>(button)->click();
+    QCOMPARE(reports->CurrentPage(), page);
+    QCOMPARE(Label(*reports, "lblActiveTabDesc"), description);
+    QVERIFY(reports->findChild<QPushButton*>(button)->isChecked());
 }
 
 void TestTBReport::ReportsReturnsToTheSummary()
@@ -257,6 +469,63 @@ void TestTBReport::CurrentRowHasTwoDecimals()
     QVERIFY(Label(*reports, "lblCurrentD") != Label(*reports, "lblTodayD"));
 }
 
+Q_DECLARE_METATYPE(Sessions)
+
+void TestTBReport::SummaryShowsEachDateOnce_data()
+{
+    QTest::addColumn<Sessions>("sessions");
+    QTest::addColumn<QList<QDate>>("days");
+    QTest::addColumn<QList<qreal>>("receivedMB");
+
+    // Today is 12 December 2026; the session in progress started today with no bytes yet.
+    const auto december = [](int day, int hour = 12) { return At(2026, 12, day, hour); };
+    QTest::newRow("clock set back") << Sessions{{december(11), 60, 3 * MB, MB, {}},
+                                                {december(13), 60, 5 * MB, 2 * MB, {}},
+                                                {december(12, 8), 60, 7 * MB, MB, {}},
+                                                {december(13, 14), 60, 11 * MB, MB, {}}}
+                                    << QList<QDate>{QDate(2026, 12, 13), QDate(2026, 12, 12), QDate(2026, 12, 11)}
+                                    << QList<qreal>{16, 7, 3};
+    QTest::newRow("today split by an older day")
+        << Sessions{{december(12, 8), 60, 126 * MB, MB, {}}, {december(9), 60, 4 * MB, MB, {}}}
+        << QList<QDate>{QDate(2026, 12, 12), QDate(2026, 12, 9)} << QList<qreal>{126, 4};
+}
+
+// Each date a bar of its own, newest left, with every session of it: as the Monthly page and the
+// live totals count them.
+void TestTBReport::SummaryShowsEachDateOnce()
+{
+    QFETCH(Sessions, sessions);
+    QFETCH(QList<QDate>, days);
+    QFETCH(QList<qreal>, receivedMB);
+
+    FakeEnvironment env;
+    WriteLog(env, sessions);
+    const std::unique_ptr<TfmMain> window = Started(env);
+    TfmTBReport* reports = OpenReports(*window);
+    Settle();
+
+    QStringList labels;
+    for (const QDate& day : days)
+        labels << FormatShortDate(day);
+    const Bars received = ChartBars(*reports, "chartSummaryRx");
+    QCOMPARE(received.Labels, labels);
+    QCOMPARE(received.Values, receivedMB);
+    QCOMPARE(DrawnLabels(*reports, "chartSummaryRx", Qt::Horizontal), labels);
+    QCOMPARE(DrawnLabels(*reports, "chartSummaryTx", Qt::Horizontal), labels);
+    QCOMPARE(ChartBars(*reports, "chartSummaryTx").Values.size(), days.size());
+
+    const auto* pie = qobject_cast<QPieSeries*>(
+        reports->findChild<QChartView*>(QStringLiteral("chartPieSummary"))->chart()->series().value(0));
+    QCOMPARE(pie->slices().at(0)->value(), std::accumulate(receivedMB.cbegin(), receivedMB.cend(), 0.0));
+
+    // The Monthly page shows December, the current month.
+    const QList<qreal> monthly = ChartBars(*reports, "chartMonthRx").Values;
+    for (int i = 0; i < days.size(); ++i)
+        QCOMPARE(monthly.value(days[i].day() - 1), receivedMB[i]);
+    const int today = int(days.indexOf(QDate(2026, 12, 12)));
+    QCOMPARE(Label(*reports, "lblTodayD"), FormatBytes1(qint64(receivedMB.value(today)) * MB));
+}
+
 void TestTBReport::YearListsHoldTheLogsYears()
 {
     FakeEnvironment env;
@@ -286,6 +555,53 @@ void TestTBReport::YearListsHoldTheLogsYears()
     QCOMPARE(List(*reports, "cmbMonths")->currentText(), QStringLiteral("December"));
 }
 
+void TestTBReport::MonthChartsFollowTheYearList_data()
+{
+    QTest::addColumn<QStringList>("years");
+    QTest::addColumn<QList<qreal>>("november");
+    QTest::addColumn<QList<qreal>>("december");
+
+    QTest::newRow("an earlier year") << QStringList{"2024"} << QList<qreal>{0, 0, 0, 0, 4} << QList<qreal>{0, 8};
+    QTest::newRow("back to this year") << QStringList{"2024", "2026"} << QList<qreal>{0, 0, 6} << QList<qreal>(12, 0);
+}
+
+// The month charts are those of the year chosen in the list, at each change of it and at the
+// next showing, which goes back to the current month.
+void TestTBReport::MonthChartsFollowTheYearList()
+{
+    QFETCH(QStringList, years);
+    QFETCH(QList<qreal>, november);
+    QFETCH(QList<qreal>, december);
+
+    FakeEnvironment env;
+    WriteLog(env, {{At(2024, 11, 5), 60, 4 * MB, MB, {}},
+                   {At(2024, 12, 2), 60, 8 * MB, MB, {}},
+                   {At(2026, 11, 3), 60, 6 * MB, MB, {}}});
+    const std::unique_ptr<TfmMain> window = Started(env);
+    TfmTBReport* reports = OpenReports(*window);
+    QComboBox* yearList = List(*reports, "cmbYears");
+    QCOMPARE(yearList->currentText(), QStringLiteral("2026"));
+    List(*reports, "cmbMonths")->setCurrentIndex(10);
+
+    for (const QString& year : years)
+        yearList->setCurrentIndex(yearList->findText(year));
+    const QString year = years.constLast();
+    QCOMPARE(yearList->currentText(), year);
+    QCOMPARE(ChartBars(*reports, "chartMonthRx").Values, november);
+    QCOMPARE(ChartBars(*reports, "chartMonthTx").Values.size(), november.size());
+    QCOMPARE(Label(*reports, "lblDataRxMonth"),
+             QStringLiteral("Data Received for November %1 (MegaBytes per day)").arg(year));
+    QCOMPARE(Label(*reports, "lblDataTxMonth"),
+             QStringLiteral("Data Sent for November %1 (MegaBytes per day)").arg(year));
+
+    OpenReports(*window);
+    QCOMPARE(yearList->currentText(), year);
+    QCOMPARE(List(*reports, "cmbMonths")->currentText(), QStringLiteral("December"));
+    QCOMPARE(ChartBars(*reports, "chartMonthRx").Values, december);
+    QCOMPARE(Label(*reports, "lblDataRxMonth"),
+             QStringLiteral("Data Received for December %1 (MegaBytes per day)").arg(year));
+}
+
 void TestTBReport::MonthChartFillsTheGaps()
 {
     FakeEnvironment env;
@@ -296,7 +612,7 @@ void TestTBReport::MonthChartFillsTheGaps()
     List(*reports, "cmbMonths")->setCurrentIndex(10);
     const Bars received = ChartBars(*reports, "chartMonthRx");
     QCOMPARE(received.Values, (QList<qreal>{0, 0, 3, 0, 0, 6}));
-    QCOMPARE(received.Labels.value(3), FormatShortDate(QDate(2026, 11, 4)));
+    QCOMPARE(received.Labels.value(3), QStringLiteral("4"));
     QCOMPARE(ChartBars(*reports, "chartMonthTx").Values, (QList<qreal>{0, 0, 1, 0, 0, 2}));
     QCOMPARE(Label(*reports, "lblDataRxMonth"), QStringLiteral("Data Received for November 2026 (MegaBytes per day)"));
     QCOMPARE(Label(*reports, "lblDataTxMonth"), QStringLiteral("Data Sent for November 2026 (MegaBytes per day)"));
@@ -305,6 +621,50 @@ void TestTBReport::MonthChartFillsTheGaps()
     List(*reports, "cmbMonths")->setCurrentIndex(5);
     QVERIFY(ChartBars(*reports, "chartMonthRx").Values.isEmpty());
     QCOMPARE(Label(*reports, "lblDataRxMonth"), QStringLiteral("Data Received for June 2026 (MegaBytes per day)"));
+}
+
+void TestTBReport::MonthLabelsAreDayNumbers_data()
+{
+    QTest::addColumn<int>("month");
+    QTest::addColumn<int>("days");
+
+    QTest::newRow("31 days") << 10 << 31;
+    QTest::newRow("30 days") << 11 << 30;
+    QTest::newRow("the 3rd and the 6th") << 9 << 6;
+    QTest::newRow("no session in the month") << 6 << 0;
+}
+
+// Every day of the month is labelled, readably, with its number; a month without sessions leaves
+// no labels of the month before under its empty charts.
+void TestTBReport::MonthLabelsAreDayNumbers()
+{
+    QFETCH(int, month);
+    QFETCH(int, days);
+
+    FakeEnvironment env;
+    WriteLog(env, {{At(2026, 9, 3), 60, MB, MB, {}},
+                   {At(2026, 9, 6), 60, MB, MB, {}},
+                   {At(2026, 10, 1), 60, MB, MB, {}},
+                   {At(2026, 10, 31), 60, MB, MB, {}},
+                   {At(2026, 11, 2), 60, MB, MB, {}},
+                   {At(2026, 11, 30), 60, MB, MB, {}}});
+    const std::unique_ptr<TfmMain> window = Started(env);
+    TfmTBReport* reports = OpenReports(*window);
+    reports->findChild<QPushButton*>(QStringLiteral("btnMonthly"))->click();
+    QComboBox* months = List(*reports, "cmbMonths");
+    // From a month of 31 labelled days.
+    months->setCurrentIndex(months->currentIndex() == 9 ? 8 : 9);
+    Settle();
+    months->setCurrentIndex(month - 1);
+    Settle();
+
+    QStringList numbers;
+    for (int day = 1; day <= days; ++day)
+        numbers << QString::number(day);
+    for (const char* chart : {"chartMonthRx", "chartMonthTx"}) {
+        QCOMPARE(ChartBars(*reports, chart).Labels, numbers);
+        QCOMPARE(DrawnLabels(*reports, chart, Qt::Horizontal), numbers);
+    }
 }
 
 void TestTBReport::SessionLogListsEverySession()
@@ -346,6 +706,45 @@ void TestTBReport::ExportWritesTheSevenFields()
     QCOMPARE(QString::fromUtf8(lines.at(0)), expected);
     // The reports window tells no ticker message.
     QCOMPARE(window->Model().StatusTicker().QueueLength(), queued);
+}
+
+void TestTBReport::TabLeavesTheList_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("presses");
+    QTest::addColumn<QString>("focused");
+
+    // In reading order: Close on the top bar, the page buttons down the left, the list, Export.
+    QTest::newRow("Tab: the next control") << int(Qt::Key_Tab) << 1 << "btnExport";
+    QTest::newRow("Shift+Tab: the previous control") << int(Qt::Key_Backtab) << 1 << "btnSessionLog";
+    QTest::newRow("two Tabs: round to the top") << int(Qt::Key_Tab) << 2 << "btnClose";
+    // The page buttons are one stop, at the page shown; the arrow keys move among them.
+    QTest::newRow("two Shift+Tabs: past the page buttons") << int(Qt::Key_Backtab) << 2 << "btnClose";
+}
+
+void TestTBReport::TabLeavesTheList()
+{
+    QFETCH(int, key);
+    QFETCH(int, presses);
+    QFETCH(QString, focused);
+
+    FakeEnvironment env;
+    WriteLog(env, {{At(2026, 12, 1), 90, 2000, 500, {}}, {At(2026, 12, 2), 90, 2000, 500, {}}});
+    const std::unique_ptr<TfmMain> window = Started(env);
+    TfmTBReport* reports = OpenReports(*window);
+    reports->findChild<QPushButton*>(QStringLiteral("btnSessionLog"))->click();
+    reports->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(reports));
+    auto* list = reports->findChild<QAbstractItemView*>(QStringLiteral("lvLog"));
+    list->setFocus(Qt::TabFocusReason);
+    list->setCurrentIndex(list->model()->index(0, 0));
+    QCOMPARE(QApplication::focusWidget(), list);
+
+    for (int press = 0; press < presses; ++press)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key),
+                        key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+    QVERIFY(QApplication::focusWidget());
+    QCOMPARE(QApplication::focusWidget()->objectName(), focused);
 }
 
 void TestTBReport::ModuleMakesTheWindow()

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Main.h"
 
+#include "ButtonBars.h"
 #include "ColorSchemes.h"
 #include "CounterPanel.h"
 #include "Environment.h"
@@ -8,16 +9,11 @@
 #include "GraphRegion.h"
 #include "MainParts.h"
 #include "NetworkPanel.h"
-#include "ModuleLoader.h"
 #include "QuotaPanel.h"
 #include "RatesRegion.h"
 #include "SessionListRegion.h"
 #include "SkinArt.h"
 #include "SkinWidgets.h"
-#include "TBAbout.h"
-#include "TBAdapters.h"
-#include "TBSettings.h"
-#include "TBShowIPs.h"
 #include "TBSmall.h"
 #include "TimePanel.h"
 #include "TotalsPanel.h"
@@ -30,20 +26,11 @@
 #include <QPainterPath>
 #include <QPushButton>
 
-#include <array>
-#include <memory>
-#include <cstdio>
-
 using namespace MainParts;
 
-namespace {
-
-const QString ExitQuestion = QStringLiteral("This will exit Tallybird. Proceed?");
-
-} // namespace
-
 TfmMain::TfmMain(Environment& environment, QWidget* parent)
-    : QWidget(parent), Env(environment), Meter(environment, *this)
+    : QWidget(parent), Env(environment), Meter(environment, *this), Exit(Meter, environment, *this),
+      Secondary(Meter, environment, tmrSecTimer, *this, [this] { Exit.SaveSettingsReporting(); })
 {
     tmrSecTimer.setInterval(1000);
     connect(&tmrSecTimer, &QTimer::timeout, this, &TfmMain::tmrSecTimerTimer);
@@ -67,13 +54,11 @@ TfmMain::TfmMain(Environment& environment, QWidget* parent)
     connect(&Env.Tray(), &NotificationArea::Activated, this, &TfmMain::ToggleMainWindow);
 
     Meter.StartupInit();
-    ApplyRxColor();
-    ApplyTxColor();
+    ApplyColors();
     if (const std::optional<QPoint> position = RestoredPosition(Meter.Settings(), size()))
         move(*position);
     ApplyWindowStyle();
     SetTrayIconImage(TrayImageFor(Meter.CurrentRates().Rx, Meter.CurrentRates().Tx));
-    ExitRequested = false;
     Meter.StartAnimation();
     tmrAnim.start();
     // The request itself goes out once the online probe has answered.
@@ -88,17 +73,18 @@ TfmMain::~TfmMain()
 
 void TfmMain::CreateControls()
 {
-
     QWidget* base = ColoredPanel(this, QRect(1, 0, 393, 566), BasePanelColor);
     CreateTopPanel(base);
     Rates = new RatesRegion(Meter, base);
-    connect(Rates, &RatesRegion::RxColorClicked, this, &TfmMain::btnRxColorClick);
-    connect(Rates, &RatesRegion::TxColorClicked, this, &TfmMain::btnTxColorClick);
+    connect(Rates, &RatesRegion::RxColorClicked, this, [this] { StepColor(Direction::Download); });
+    connect(Rates, &RatesRegion::TxColorClicked, this, [this] { StepColor(Direction::Upload); });
     Graph = new GraphRegion(Meter, base);
     SessionList = new SessionListRegion(
-        Meter, Env, [this] { return PauseTick(); }, [this](bool wasTicking) { ResumeTick(wasTicking); }, base);
-    connect(SessionList, &SessionListRegion::AboutClicked, this, &TfmMain::btnAbout1Click);
-    CreateButtonBars(base);
+        Meter, Env, [this] { return Secondary.PauseTick(); },
+        [this](bool wasTicking) { Secondary.ResumeTick(wasTicking); }, base);
+    connect(SessionList, &SessionListRegion::AboutClicked, &Secondary, &SecondaryWindows::OpenAbout);
+    CreateButtonBars(base, *pnlDigiBase, Secondary);
+    ConnectSecondaryWindows();
 
     PopupMenu = SkinnedMenu(this);
     PopupMenu->addAction(QStringLiteral("Show/Hide"), this, &TfmMain::ToggleMainWindow);
@@ -124,7 +110,7 @@ void TfmMain::CreateTopPanel(QWidget* base)
     connect(btnClose, &QPushButton::clicked, this, &TfmMain::btnCloseClick);
 
     pnlDigiBase = new DisplayArea(Meter, skin);
-    connect(&pnlDigiBase->Time(), &TimePanel::SetClockClicked, this, &TfmMain::btnSetClockClick);
+    connect(&pnlDigiBase->Time(), &TimePanel::SetClockClicked, &Secondary, &SecondaryWindows::OpenClock);
     connect(pnlDigiBase, &DisplayArea::HiddenPanelsMade, this, &TfmMain::ConnectHiddenPanels);
 }
 
@@ -134,100 +120,32 @@ void TfmMain::ConnectHiddenPanels()
 {
     NetworkPanel& network = pnlDigiBase->Network();
     connect(&network, &NetworkPanel::RefreshPublicClicked, this, [this] { Meter.btnRefrshExtIpClick(); });
-    connect(&network, &NetworkPanel::ShowMapClicked, this, &TfmMain::btnIPLookupClick);
-    connect(&network, &NetworkPanel::ShowHistoryClicked, this, &TfmMain::btnShowIPHistoryClick);
-    connect(&pnlDigiBase->Totals(), &TotalsPanel::RxColorClicked, this, &TfmMain::btnRxColorClick);
-    connect(&pnlDigiBase->Totals(), &TotalsPanel::TxColorClicked, this, &TfmMain::btnTxColorClick);
-    ApplyRxColor();
-    ApplyTxColor();
+    connect(&network, &NetworkPanel::ShowMapClicked, &Secondary, &SecondaryWindows::OpenAddressMap);
+    connect(&network, &NetworkPanel::ShowHistoryClicked, &Secondary, &SecondaryWindows::OpenIPHistory);
+    connect(&pnlDigiBase->Totals(), &TotalsPanel::RxColorClicked, this, [this] { StepColor(Direction::Download); });
+    connect(&pnlDigiBase->Totals(), &TotalsPanel::TxColorClicked, this, [this] { StepColor(Direction::Upload); });
+    ApplyColors();
     pnlDigiBase->Totals().ShowTotals();
     ShowQuota();
     ShowAddresses();
 }
 
-void TfmMain::CreateButtonBars(QWidget* base)
+void TfmMain::ConnectSecondaryWindows()
 {
-    QWidget* bar1 = ColoredPanel(base, QRect(0, 128, 392, 32), ButtonBarColor);
-    bar1->lower();
-    const std::array<std::pair<const char*, int>, 5> panels{{{"Time", DisplayArea::PanelTime},
-                                                             {"Totals", DisplayArea::PanelTotals},
-                                                             {"Network", DisplayArea::PanelNetwork},
-                                                             {"Quota", DisplayArea::PanelQuota},
-                                                             {"Counter", DisplayArea::PanelCounter}}};
-    int x = 15;
-    for (const auto& [caption, panel] : panels) {
-        const QString text = QString::fromLatin1(caption);
-        QPushButton* button = Button(bar1, QStringLiteral("btn") + text, text, QRect(x, 3, 68, 19));
-        connect(button, &QPushButton::clicked, this, [this, panel = panel] { SelectPanel(panel); });
-        x += 73;
-    }
-
-    QWidget* bar2 = ColoredPanel(base, QRect(0, 263, 392, 25), ButtonBarColor);
-    QPushButton* btnAdapters =
-        Button(bar2, QStringLiteral("btnAdapters"), QStringLiteral("Adapters"), QRect(161, 3, 70, 19));
-    connect(btnAdapters, &QPushButton::clicked, this, &TfmMain::btnAdaptersClick);
-    QPushButton* btnReport =
-        Button(bar2, QStringLiteral("btnReport"), QStringLiteral("Reports"), QRect(86, 3, 70, 19));
-    connect(btnReport, &QPushButton::clicked, this, &TfmMain::btnReportClick);
-    QPushButton* btnSmallWindow =
-        Button(bar2, QStringLiteral("btnSmallWindow"), QStringLiteral("Small Window"), QRect(11, 3, 70, 19));
-    connect(btnSmallWindow, &QPushButton::clicked, this, &TfmMain::btnSmallWindowClick);
-    QPushButton* btnSettings =
-        Button(bar2, QStringLiteral("btnSettings"), QStringLiteral("Settings"), QRect(236, 3, 70, 19));
-    connect(btnSettings, &QPushButton::clicked, this, &TfmMain::btnSettingsClick);
-}
-
-void TfmMain::btnSmallWindowClick()
-{
-    // Made at the first press: most runs never open it, and they pay neither its widgets nor its
-    // images.
-    if (!Small) {
-        Small = std::make_unique<TfmTBSmall>(Meter);
-        connect(Small.get(), &TfmTBSmall::CloseClicked, this, &TfmMain::ReturnFromSmallWindow);
-        connect(Small.get(), &TfmTBSmall::Closed, this, &TfmMain::SmallWindowClosed);
-    }
-    Small->setGeometry(SmallWindowBounds(Meter.Settings(), pos()));
-    Meter.Settings().iSmallShow = 1;
-    // A plain hide: the tray icon stays as it is.
-    hide();
-    Small->show();
-    Small->raise();
-}
-
-void TfmMain::ReturnFromSmallWindow()
-{
-    Meter.Settings().iSmallShow = 0;
-    Small->hide();
-    ShowMainWindow();
-}
-
-void TfmMain::SmallWindowClosed()
-{
+    connect(&Secondary, &SecondaryWindows::SmallWindowLeft, this, &TfmMain::ShowMainWindow);
     // With both windows hidden and the tray icon too, nothing would lead back to the program:
     // the icon comes up, or, without a notification area, the main window itself.
-    if (Env.Tray().IsAvailable())
-        HideToTray();
-    else
-        ShowMainWindow();
-}
-
-void TfmMain::btnReportClick()
-{
-    if (!ReportsWindow) {
-        QString error;
-        if (!MakeReportWindow)
-            MakeReportWindow = LoadReportModule(ModuleFolders(), &error);
-        if (!MakeReportWindow) {
-            Env.ShowError(this, QStringLiteral("The reports could not be opened: ") + error);
-            return;
-        }
-        ReportsWindow = MakeReportWindow({Meter.Records(), Env, [this] { return PauseTick(); },
-                                          [this](bool wasTicking) { ResumeTick(wasTicking); }, this});
-    }
-    ReportsWindow->show();
-    ReportsWindow->raise();
-    ReportsWindow->activateWindow();
-    ReportsWindow->ShowReports();
+    connect(&Secondary, &SecondaryWindows::SmallWindowClosed, this, [this] {
+        if (Env.Tray().IsAvailable())
+            HideToTray();
+        else
+            ShowMainWindow();
+    });
+    connect(&Secondary, &SecondaryWindows::TransparencyChanged, this, &TfmMain::ApplyTransparency);
+    connect(&Secondary, &SecondaryWindows::SettingsSaved, this, &TfmMain::ApplyColors);
+    // The exit path keeps the session, the quota and the settings; nobody waits on a box.
+    connect(&Secondary, &SecondaryWindows::EssentialUpdateRefused, this, &TfmMain::ExitOnRequest);
+    connect(&Exit, &ExitSequence::Completed, this, &TfmMain::ExitCompleted);
 }
 
 void TfmMain::ShowAtStart()
@@ -291,8 +209,8 @@ void TfmMain::ShowCounterTotal()
 void TfmMain::ShowGraph()
 {
     Graph->ShowGraph();
-    if (Small && Meter.SmallGraphsShown())
-        Small->ShowGraph();
+    if (TfmTBSmall* small = Secondary.Small(); small && Meter.SmallGraphsShown())
+        small->ShowGraph();
 }
 
 void TfmMain::ShowRates()
@@ -303,8 +221,8 @@ void TfmMain::ShowRates()
         if (pnlDigiBase->HasHiddenPanels())
             pnlDigiBase->Totals().ShowTotals();
     }
-    if (Small && Meter.SmallGraphsShown())
-        Small->ShowRates();
+    if (TfmTBSmall* small = Secondary.Small(); small && Meter.SmallGraphsShown())
+        small->ShowRates();
 }
 
 void TfmMain::ShowTrayImage(int index)
@@ -331,8 +249,8 @@ void TfmMain::ShowTime(const QTime& time)
 
 void TfmMain::ShowDuration(double days)
 {
-    if (ReportsWindow)
-        ReportsWindow->LiveUpdate(days, Meter.Rates().SessionTx, Meter.Rates().SessionRx);
+    if (ReportWindow* reports = Secondary.Reports())
+        reports->LiveUpdate(days, Meter.Rates().SessionTx, Meter.Rates().SessionRx);
     pnlDigiBase->Time().ShowDuration(days);
 }
 
@@ -346,40 +264,7 @@ void TfmMain::ShowAddresses()
 
 void TfmMain::ShowUpdateOffer(UpdateOffer offer)
 {
-    // The box texts break their lines with a carriage return, which Qt's boxes do not.
-    const auto text = [](QString message) { return message.replace(u'\r', u'\n'); };
-    switch (offer) {
-    case UpdateOffer::Update:
-        if (Env.AskYesNo(this, text(UpdateCheck::UpdateQuestion)))
-            Env.OpenUrl(QUrl(Meter.UpdatePage()));
-        break;
-    case UpdateOffer::EssentialUpdate:
-        if (Env.AskYesNo(this, text(UpdateCheck::EssentialQuestion)))
-            Env.OpenUrl(QUrl(Meter.UpdatePage()));
-        else
-            // The exit path keeps the session, the quota and the settings; nobody waits on a box.
-            RequestExit(ExitReporting::StandardError);
-        break;
-    case UpdateOffer::LatestVersion:
-        Env.ShowMessage(this, UpdateCheck::LatestVersionMessage);
-        break;
-    case UpdateOffer::None:
-        break;
-    }
-}
-
-void TfmMain::btnIPLookupClick()
-{
-    if (const QString page = Meter.GeoLookupPage(); !page.isEmpty())
-        Env.OpenUrl(QUrl(page));
-}
-
-void TfmMain::btnShowIPHistoryClick()
-{
-    TfmTBShowIPs window(Meter.History(), Env, [this] { return PauseTick(); },
-                        [this](bool wasTicking) { ResumeTick(wasTicking); }, this);
-    if (window.exec() == QDialog::Accepted)
-        Meter.History().LoadIPHistory();
+    Secondary.OfferUpdate(offer);
 }
 
 void TfmMain::SetTrayIconImage(int index)
@@ -387,83 +272,21 @@ void TfmMain::SetTrayIconImage(int index)
     Env.Tray().SetIcon(SkinArt::TrayIcon(index));
 }
 
-void TfmMain::btnRxColorClick()
+void TfmMain::StepColor(Direction direction)
 {
-    StepColorScheme(Meter.Settings(), Direction::Download);
-    ApplyRxColor();
+    StepColorScheme(Meter.Settings(), direction);
+    ApplyColors();
 }
 
-void TfmMain::btnTxColorClick()
+void TfmMain::ApplyColors()
 {
-    StepColorScheme(Meter.Settings(), Direction::Upload);
-    ApplyTxColor();
-}
-
-void TfmMain::ApplyRxColor()
-{
-    const QColor color = FromColorRef(Meter.Settings().iColorRxHigh);
-    Rates->SetRxColor(color);
-    if (pnlDigiBase->HasHiddenPanels())
-        pnlDigiBase->Totals().SetRxColor(color);
-}
-
-void TfmMain::ApplyTxColor()
-{
-    const QColor color = FromColorRef(Meter.Settings().iColorTxHigh);
-    Rates->SetTxColor(color);
-    if (pnlDigiBase->HasHiddenPanels())
-        pnlDigiBase->Totals().SetTxColor(color);
-}
-
-bool TfmMain::PauseTick()
-{
-    const bool active = tmrSecTimer.isActive();
-    tmrSecTimer.stop();
-    return active;
-}
-
-void TfmMain::ResumeTick(bool wasTicking)
-{
-    // The tick starts only after the start-up animation; a pause during it must not start it early.
-    if (wasTicking)
-        tmrSecTimer.start();
-}
-
-void TfmMain::btnSetClockClick()
-{
-    QString error;
-    if (!MakeClockWindow)
-        MakeClockWindow = LoadClockModule(ModuleFolders(), &error);
-    if (!MakeClockWindow) {
-        Env.ShowError(this, QStringLiteral("The clock window could not be opened: ") + error);
-        return;
-    }
-    const SettingsRecord& settings = Meter.Settings();
-    std::unique_ptr<ClockWindow> window(
-        MakeClockWindow({Env, SettingsStore::TimeServerHost(settings), SettingsStore::TimeServerPort(settings), this}));
-    window->exec();
-}
-
-void TfmMain::btnAdaptersClick()
-{
-    TfmTBAdapters dialog(
-        Meter.Settings(), Meter.AvailableAdapters(), [this] { SaveSettingsReporting(); }, this);
-    dialog.exec();
-}
-
-void TfmMain::btnAbout1Click()
-{
-    TfmTBAbout dialog(Meter.Settings(), Env, this);
-    dialog.exec();
-}
-
-void TfmMain::btnSettingsClick()
-{
-    TfmTBSettings dialog(
-        Meter.Settings(), Env.Now().date(), [this] { ApplyTransparency(); }, [this] { CheckNowForUpdate(); }, this);
-    if (dialog.exec() == QDialog::Accepted) {
-        ApplyTxColor();
-        ApplyRxColor();
+    const QColor received = FromColorRef(Meter.Settings().iColorRxHigh);
+    const QColor sent = FromColorRef(Meter.Settings().iColorTxHigh);
+    Rates->SetRxColor(received);
+    Rates->SetTxColor(sent);
+    if (pnlDigiBase->HasHiddenPanels()) {
+        pnlDigiBase->Totals().SetRxColor(received);
+        pnlDigiBase->Totals().SetTxColor(sent);
     }
 }
 
@@ -510,45 +333,6 @@ void TfmMain::ApplyTransparency()
     setWindowOpacity(WindowOpacity(Meter.Settings().Transparancy));
 }
 
-void TfmMain::SaveSettingsReporting()
-{
-    QString error;
-    // Told once a run: every hide to the tray writes the settings.
-    if (!Meter.SaveSettings(&error) && !SettingsErrorReported) {
-        SettingsErrorReported = true;
-        Env.ShowError(this, QStringLiteral("The settings could not be saved: %1").arg(error));
-    }
-}
-
-void TfmMain::itemExitClick()
-{
-    RequestExit(ExitReporting::MessageBox);
-}
-
-void TfmMain::btnCloseClick()
-{
-    if (Env.AskYesNo(this, ExitQuestion))
-        RequestExit(ExitReporting::MessageBox);
-}
-
-void TfmMain::ExitOnRequest()
-{
-    RequestExit(ExitReporting::StandardError);
-}
-
-void TfmMain::RequestExit(ExitReporting reporting)
-{
-    if (ShuttingDown) {
-        // The exit path is already waiting on a message box; nobody may be there to close it.
-        if (reporting == ExitReporting::StandardError)
-            emit ExitCompleted();
-        return;
-    }
-    ExitRequested = true;
-    Reporting = reporting;
-    close();
-}
-
 void TfmMain::closeEvent(QCloseEvent* event)
 {
     SettingsRecord& prefs = Meter.Settings();
@@ -558,38 +342,21 @@ void TfmMain::closeEvent(QCloseEvent* event)
     prefs.Width = frame.width();
     prefs.Height = frame.height();
 
-    if (!ExitRequested) {
-        SaveSettingsReporting();
+    if (!Exit.Requested()) {
+        Exit.SaveSettingsReporting();
         event->ignore();
         HideToTray();
         return;
     }
     // Ending the run closes the small window too, which keeps where it was.
-    if (Small && Small->isVisible())
-        Small->StoreBounds();
+    Secondary.KeepSmallWindowBounds();
     event->accept();
-    ShutDown();
-}
-
-void TfmMain::ShutDown()
-{
-    ShuttingDown = true;
-    Meter.StopChannel();
-    tmrSecTimer.stop();
-    tmrAnim.stop();
-    const bool logging = Meter.Sessions().Logging();
-    const QStringList failures = Meter.Finish();
-    if (logging)
-        pnlDigiBase->Time().ShowStopped();
-    Env.Tray().SetVisible(false);
-
-    ExitStatus = failures.isEmpty() ? 0 : 1;
-    for (const QString& failure : failures)
-        std::fprintf(stderr, "tallybird: %s\n", qPrintable(failure));
-    if (!failures.isEmpty() && Reporting == ExitReporting::MessageBox)
-        Env.ShowError(this, QStringLiteral("Tallybird could not save everything before it ended:\n\n") +
-                                failures.join(u'\n'));
-    emit ExitCompleted();
+    Exit.Run(
+        [this] {
+            tmrSecTimer.stop();
+            tmrAnim.stop();
+        },
+        [this] { pnlDigiBase->Time().ShowStopped(); });
 }
 
 void TfmMain::contextMenuEvent(QContextMenuEvent* event)

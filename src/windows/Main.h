@@ -2,15 +2,14 @@
 #pragma once
 
 #include "DisplayArea.h"
+#include "ExitSequence.h"
 #include "MeterModel.h"
-#include "ClockWindow.h"
-#include "ReportWindow.h"
+#include "SecondaryWindows.h"
 
 #include <QTimer>
 #include <QWidget>
 
-#include <memory>
-
+enum class Direction;
 class Environment;
 class GraphRegion;
 class QMenu;
@@ -18,9 +17,13 @@ class RatesRegion;
 class SessionListRegion;
 class TfmTBSmall;
 
-// The main window. It owns the meter's model for the whole run, puts its regions together,
-// runs the two timers, and keeps the window modes, the tray icon and the menu; the rules and
-// the steps of the tick live in the model, and each region shows its part of it.
+// The main window. It owns the meter's model for the whole run, puts its regions together, runs
+// the two timers, implements MeterView, and keeps the window modes and the tray icon; the rules
+// and the steps of the tick live in the model, and each region shows its part of it.
+//
+// The rest has homes of its own, and new things go there, not here: the windows it opens in
+// SecondaryWindows, its buttons in ButtonBars (or the region they belong to), and the end of
+// the run in ExitSequence.
 class TfmMain : public QWidget, private MeterView {
     Q_OBJECT
 public:
@@ -48,35 +51,29 @@ public:
 
     // The exit commands: "E&xit" ends at once, the close button asks first. Both tell in a
     // message box what could not be saved.
-    void itemExitClick();
-    void btnCloseClick();
+    void itemExitClick() { Exit.Request(ExitSequence::Reporting::MessageBox); }
+    void btnCloseClick() { Exit.AskAndRequest(); }
     // The exit that nobody watches (SIGTERM, SIGINT, the end of the desktop session): what
     // could not be saved goes to standard error, and nothing waits on the user.
-    void ExitOnRequest();
+    void ExitOnRequest() { Exit.Request(ExitSequence::Reporting::StandardError); }
     // 0 after an exit that saved everything, 1 when a file could not be written.
-    int ExitCode() const { return ExitStatus; }
+    int ExitCode() const { return Exit.ExitCode(); }
 
-    void btnAdaptersClick();
-    // Opens the about window, for the "About" button and the menu's "&About...".
-    void btnAbout1Click();
-    // The settings dialog; a Save re-tints the download and upload labels.
-    void btnSettingsClick();
+    // The windows it opens, through their home.
+    SecondaryWindows& Windows() { return Secondary; }
+    void btnAdaptersClick() { Secondary.OpenAdapters(); }
+    void btnAbout1Click() { Secondary.OpenAbout(); }
+    void btnSettingsClick() { Secondary.OpenSettings(); }
+    void btnReportClick() { Secondary.OpenReports(); }
+    ReportWindow* Reports() const { return Secondary.Reports(); }
+    void SetReportWindowMaker(ReportWindowMaker maker) { Secondary.SetReportWindowMaker(std::move(maker)); }
+    void btnSmallWindowClick() { Secondary.OpenSmall(); }
+    TfmTBSmall* SmallWindow() const { return Secondary.Small(); }
+    void btnSetClockClick() { Secondary.OpenClock(); }
+    void SetClockWindowMaker(ClockWindowMaker maker) { Secondary.SetClockWindowMaker(std::move(maker)); }
     // The update check, for the settings dialog's "Check Now for Update" and the tests.
     void CheckForUpdate() { Meter.CheckForUpdate(); }
     void CheckNowForUpdate() { Meter.btnCheckNowClick(); }
-    // Opens the reports window, made at the first press and kept for the run.
-    void btnReportClick();
-    ReportWindow* Reports() const { return ReportsWindow; }
-    // How the reports window is made; by default the reports module is loaded at the first press.
-    void SetReportWindowMaker(ReportWindowMaker maker) { MakeReportWindow = std::move(maker); }
-    void btnRxColorClick();
-    void btnTxColorClick();
-    // Swaps this window for the small window, made at the first press and kept for the run.
-    void btnSmallWindowClick();
-    TfmTBSmall* SmallWindow() const { return Small.get(); }
-    // Opens "Set Clock" modally, made for the showing; the clock module is loaded at the first press.
-    void btnSetClockClick();
-    void SetClockWindowMaker(ClockWindowMaker maker) { MakeClockWindow = std::move(maker); }
 
     // Switches the display area to a panel through the fade.
     void SelectPanel(int panel) { pnlDigiBase->SelectPanel(panel); }
@@ -101,25 +98,19 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    enum class ExitReporting { MessageBox, StandardError };
-
     void CreateControls();
     void CreateTopPanel(QWidget* base);
-    void CreateButtonBars(QWidget* base);
+    void ConnectSecondaryWindows();
     void ShowStartupProblems();
     void CompleteWindow();
     void ConnectHiddenPanels();
-    bool PauseTick();
-    void ResumeTick(bool wasTicking);
-    void SaveSettingsReporting();
-    void RequestExit(ExitReporting reporting);
-    void ShutDown();
 
     void SetTrayIconImage(int index);
     void ApplyWindowStyle();
     void ApplyTransparency();
-    void ApplyRxColor();
-    void ApplyTxColor();
+    // A colour button steps its direction through the colour schemes.
+    void StepColor(Direction direction);
+    void ApplyColors();
 
     // What the tick shows, at its steps.
     void ShowCounterTotal() override;
@@ -133,34 +124,19 @@ private:
     void ShowAddresses() override;
     void ShowUpdateOffer(UpdateOffer offer) override;
 
-    // The small window's close button, and its close by the window manager.
-    void ReturnFromSmallWindow();
-    void SmallWindowClosed();
-
-    // The Network panel's buttons.
-    void btnIPLookupClick();
-    void btnShowIPHistoryClick();
-
     Environment& Env;
     MeterModel Meter;
 
     QTimer tmrSecTimer;
     QTimer tmrAnim;
-    bool ExitRequested = false;
+    ExitSequence Exit;
+    SecondaryWindows Secondary;
     bool HiddenInTray = false;
-    bool SettingsErrorReported = false;
-    bool ShuttingDown = false;
     bool CompletionPending = true;
-    ExitReporting Reporting = ExitReporting::MessageBox;
-    int ExitStatus = 0;
 
     DisplayArea* pnlDigiBase = nullptr;
     RatesRegion* Rates = nullptr;
     GraphRegion* Graph = nullptr;
     SessionListRegion* SessionList = nullptr;
-    ReportWindow* ReportsWindow = nullptr;
-    ReportWindowMaker MakeReportWindow;
-    ClockWindowMaker MakeClockWindow;
     QMenu* PopupMenu = nullptr;
-    std::unique_ptr<TfmTBSmall> Small;
 };

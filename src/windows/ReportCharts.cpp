@@ -1,11 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ReportCharts.h"
 
+#include "SkinWidgets.h"
+
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
+#include <QComboBox>
+#include <QLabel>
 #include <QLegend>
+#include <QSignalBlocker>
 #include <QValueAxis>
 
 #include <algorithm>
@@ -37,6 +42,26 @@ void SetWholeNumberRange(QValueAxis* axis, qreal top)
 }
 
 } // namespace
+
+QLabel* ReportLabel(QWidget* parent, const QString& objectName, const QRect& geometry, const QString& text,
+                    int pixelSize, bool bold, const QColor& color)
+{
+    QLabel* label = SkinLabel(parent, objectName, geometry, pixelSize, bold, color);
+    label->setText(text);
+    return label;
+}
+
+void FillYearList(QComboBox& list, const RecordList& records, int currentYear)
+{
+    QStringList years;
+    for (const int year : UsageAggregation::ReportYears(records, currentYear))
+        years << QString::number(year);
+    const QString chosen = list.count() > 0 ? list.currentText() : QString::number(currentYear);
+    const QSignalBlocker quiet(list);
+    list.clear();
+    list.addItems(years);
+    list.setCurrentIndex(std::max(0, int(years.indexOf(chosen))));
+}
 
 QChart* ReportChart()
 {

@@ -14,10 +14,23 @@
 class QBarCategoryAxis;
 class QBarSeries;
 class QBarSet;
+class QComboBox;
+class QLabel;
 class QValueAxis;
+class RecordList;
 
 inline const QColor ReceivedColor(255, 0, 0);
 inline const QColor SentColor(0, 255, 0);
+// The grey of the reports window's captions.
+inline const QColor ReportCaptionColor(0xC8, 0xC8, 0xC8);
+
+// A label of the reports window in the skin's font, with its text.
+QLabel* ReportLabel(QWidget* parent, const QString& objectName, const QRect& geometry, const QString& text,
+                    int pixelSize, bool bold, const QColor& color);
+
+// A year list of the years that hold records and the current one; a year chosen before stays
+// chosen. The list signals no change: its page fills its charts after.
+void FillYearList(QComboBox& list, const RecordList& records, int currentYear);
 
 // Black, no title, no grid, white labels, no animation: the look every report chart shares.
 QChart* ReportChart();

@@ -3,29 +3,27 @@
 
 #include "ReportAnimation.h"
 #include "ReportWindow.h"
-#include "SessionListModel.h"
-#include "UsageAggregation.h"
 
 #include <QTimer>
 
 #include <array>
 #include <functional>
 
-class BarChart;
 class Environment;
-class QComboBox;
 class QLabel;
-class QPieSeries;
 class QPushButton;
 class QStackedWidget;
 class RecordList;
-class SessionTable;
+class ReportMonthlyPage;
+class ReportSessionLogPage;
+class ReportSummaryPage;
+class ReportYearlyPage;
 
-// The reports window: the last seven active days as bars and a pie beside the live totals, the
-// days of a chosen month, the months of a chosen year, and the list of every session. It is made
-// at the first "Reports" of a run and kept, hidden when closed; each showing loads every page
-// anew after the opening animation, and the tick keeps the live totals current meanwhile, also
-// while it is hidden.
+// The reports window: the frame, a button for each of its four pages (the last seven active
+// days beside the live totals, the days of a chosen month, the months of a chosen year, the list
+// of every session) and the page shown. It is made at the first "Reports" of a run and kept,
+// hidden when closed; each showing loads every page anew after the opening animation, and the
+// tick keeps the live totals current meanwhile, also while it is hidden.
 class TfmTBReport : public ReportWindow {
     Q_OBJECT
 public:
@@ -59,53 +57,17 @@ private:
     void CreateTopBar();
     void CreatePageButtons();
     void CreateBottomBar();
-    QWidget* CreateSummaryPage();
-    QWidget* CreateMonthlyPage();
-    QWidget* CreateYearlyPage();
-    QWidget* CreateSessionLogPage();
-
     void ShowPage(ReportPage page);
-    void ShowPlaceholderBars();
-    void FillSummary();
-    void FillRecentCharts();
-    void FillYearLists();
-    void FillMonthCharts(int month);
-    void FillYearCharts(int year);
-    void FillSessionLog();
 
-    const RecordList& Records;
     Environment& Env;
-    std::function<bool()> PauseTick;
-    std::function<void(bool)> ResumeTick;
     ReportAnimation Animation;
-    UsageAggregation::LiveTotals Totals;
-    SessionListModel SessionRows;
     QTimer tmr250;
 
     QLabel* lblActiveTabDesc = nullptr;
     QStackedWidget* pgControlBase = nullptr;
     std::array<QPushButton*, 4> PageButtons{};
-
-    BarChart* chartSummaryRx = nullptr;
-    BarChart* chartSummaryTx = nullptr;
-    QPieSeries* PieSeries = nullptr;
-    QLabel* lblDate = nullptr;
-    // The Current, Today, This Week, This Month and This Year rows; in each the Download,
-    // Upload, Duration and Total cells.
-    std::array<std::array<QLabel*, 4>, 5> TotalCells{};
-
-    QComboBox* cmbMonths = nullptr;
-    QComboBox* cmbYears = nullptr;
-    QLabel* lblDataRxMonth = nullptr;
-    QLabel* lblDataTxMonth = nullptr;
-    BarChart* chartMonthRx = nullptr;
-    BarChart* chartMonthTx = nullptr;
-
-    QComboBox* cmbYearlyYears = nullptr;
-    QLabel* lblDataRxYear = nullptr;
-    QLabel* lblDataTxYear = nullptr;
-    BarChart* chartYearRx = nullptr;
-    BarChart* chartYearTx = nullptr;
-
-    SessionTable* lvLog = nullptr;
+    ReportSummaryPage* SummaryPage = nullptr;
+    ReportMonthlyPage* MonthlyPage = nullptr;
+    ReportYearlyPage* YearlyPage = nullptr;
+    ReportSessionLogPage* SessionLogPage = nullptr;
 };

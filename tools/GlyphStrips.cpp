@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Draws the status ticker's dot-matrix glyph strips into the given folder:
 //   glyph_strips <folder>
-// writes TICKERATOZ.png (A to Z), NUMBERS.png (0 to 9) and FULLSTOP.png.
+// writes TICKERATOZ.png (A to Z), NUMBERS.png (0 to 9 and the colon) and FULLSTOP.png.
 #include <QDir>
 #include <QImage>
 #include <QSaveFile>
@@ -24,7 +24,7 @@ constexpr QRgb LeftEdge = 0xFF9C9C9C;
 constexpr QRgb RightEdge = 0xFF868686;
 constexpr QRgb BottomEdge = 0xFF626262;
 
-// Rows of lamps, '#' lit. Rows may be 3 to 5 lamps wide; the glyph is centred in its cell.
+// Rows of lamps, '#' lit. Rows may be 1 to 5 lamps wide; the glyph is centred in its cell.
 using Pattern = std::array<const char*, 7>;
 using DigitPattern = std::array<const char*, 6>;
 
@@ -57,8 +57,9 @@ constexpr std::array<Pattern, 26> Letters = {{
     {"####", "...#", "..#.", ".##.", ".#..", "#...", "####"},        // Z
 }};
 
-// The digit cells are 12 pixels high: six rows of lamps, level with the letters' top.
-constexpr std::array<DigitPattern, 10> Digits = {{
+// The digit cells are 12 pixels high: six rows of lamps, level with the letters' top. The colon
+// follows 9, as it does in ASCII; like the full stop it is one lamp wide and drawn pulled left.
+constexpr std::array<DigitPattern, 11> Digits = {{
     {".##.", "#..#", "#..#", "#..#", "#..#", ".##."}, // 0
     {"..#.", ".##.", "..#.", "..#.", "..#.", ".###"}, // 1
     {".##.", "#..#", "...#", "..#.", ".#..", "####"}, // 2
@@ -69,6 +70,7 @@ constexpr std::array<DigitPattern, 10> Digits = {{
     {"####", "...#", "..#.", "..#.", ".#..", ".#.."}, // 7
     {".##.", "#..#", ".##.", "#..#", "#..#", ".##."}, // 8
     {".##.", "#..#", "#..#", ".###", "...#", ".##."}, // 9
+    {".", "#", ".", ".", "#", "."},                   // :
 }};
 
 // The full stop's lamp sits on the digits' bottom row, the only place it follows in practice
@@ -135,7 +137,8 @@ int main(int argc, char* argv[])
     for (int i = 0; i < int(Letters.size()); ++i)
         DrawGlyph(letters, i, Letters[i]);
 
-    QImage digits = TransparentImage(102, 12);
+    // Eleven cells and two spare columns, which no glyph uses.
+    QImage digits = TransparentImage(112, 12);
     for (int i = 0; i < int(Digits.size()); ++i)
         DrawGlyph(digits, i, Digits[i]);
 

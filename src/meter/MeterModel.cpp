@@ -386,7 +386,7 @@ void MeterModel::HandlePublicAddressReply(const QString& reply)
         NoteWrite(QStringLiteral("IP history not saved"), IPs.FilePath(),
                   IPs.RecordPublicAddress(PublicAddress, Env.Now(), &error), error);
     }
-    PostTickerMessage(QStringLiteral("Your ip address is ") + PublicAddress);
+    TickerStrip.PostLabelledMessage(QStringLiteral("Your ip address is"), PublicAddress);
     PublicRefresh.SetCaption(PublicAddress);
     View.ShowAddresses();
 }

@@ -11,8 +11,10 @@ namespace {
 constexpr int CellWidth = 10;
 constexpr int StartY = 15;
 constexpr int RestY = 2;
-// A full stop is drawn this far left of its cell and pulls every later character twice as far.
-constexpr int FullStopPull = 2;
+// A full stop or a colon is drawn this far left of its cell and pulls every later character
+// twice as far.
+constexpr int NarrowPull = 2;
+const QString Ellipsis = QStringLiteral("...");
 constexpr QRgb VerticalTextureColor = 0x060606;
 constexpr QRgb HorizontalTextureColor = 0x262626;
 
@@ -22,6 +24,11 @@ QImage GlyphStrip(const QString& path)
     QImageReader reader(path, "png");
     reader.setAutoDetectImageFormat(false);
     return reader.read();
+}
+
+bool IsNarrow(char16_t c)
+{
+    return c == u'.' || c == u':';
 }
 
 } // namespace
@@ -41,7 +48,7 @@ QList<QImage> BuildGlyphSet(const QImage& strip, int columns, int rows)
 
 Ticker::Ticker(QObject* parent)
     : QObject(parent), LetterGlyphs(BuildGlyphSet(GlyphStrip(QStringLiteral(":/glyphs/TICKERATOZ.png")), 26, 1)),
-      DigitGlyphs(BuildGlyphSet(GlyphStrip(QStringLiteral(":/glyphs/NUMBERS.png")), 10, 1)),
+      DigitGlyphs(BuildGlyphSet(GlyphStrip(QStringLiteral(":/glyphs/NUMBERS.png")), 11, 1)),
       FullStopGlyph(BuildGlyphSet(GlyphStrip(QStringLiteral(":/glyphs/FULLSTOP.png")), 1, 1)),
       TickerImage(ImageWidth, ImageHeight, QImage::Format_RGB32)
 {
@@ -54,6 +61,37 @@ void Ticker::PostTickerMessage(const QString& text)
 {
     if (!text.isEmpty())
         TickerQueue.enqueue(text);
+}
+
+void Ticker::PostLabelledMessage(const QString& label, const QString& value)
+{
+    const QString whole = label + u' ' + value;
+    if (TextWidth(whole) <= ViewWidth) {
+        PostTickerMessage(whole);
+        return;
+    }
+    PostTickerMessage(label);
+    PostTickerMessage(ElideMiddle(value));
+}
+
+int Ticker::TextWidth(const QString& text)
+{
+    int width = 0;
+    for (const QChar c : text)
+        width += IsNarrow(c.unicode()) ? CellWidth - 2 * NarrowPull : CellWidth;
+    return width;
+}
+
+QString Ticker::ElideMiddle(const QString& text)
+{
+    if (TextWidth(text) <= ViewWidth)
+        return text;
+    for (qsizetype kept = text.size() - 1; kept > 0; --kept) {
+        const QString elided = text.first((kept + 1) / 2) + Ellipsis + text.last(kept / 2);
+        if (TextWidth(elided) <= ViewWidth)
+            return elided;
+    }
+    return Ellipsis;
 }
 
 void Ticker::TickerSlot()
@@ -100,17 +138,17 @@ void Ticker::DrawTickerText(int x, int y, const QString& text)
         const QImage* glyph = nullptr;
         if (c >= u'A' && c <= u'Z')
             glyph = &LetterGlyphs[c - u'A'];
-        else if (c >= u'0' && c <= u'9')
+        else if (c >= u'0' && c <= u':')
             glyph = &DigitGlyphs[c - u'0'];
         else if (c == u'.')
             glyph = &FullStopGlyph[0];
 
-        if (c == u'.')
-            shift -= FullStopPull;
+        if (IsNarrow(c))
+            shift -= NarrowPull;
         if (glyph)
             painter.drawImage(x + CellWidth * i + shift, y, *glyph);
-        if (c == u'.')
-            shift -= FullStopPull;
+        if (IsNarrow(c))
+            shift -= NarrowPull;
     }
     painter.end();
     emit Changed();

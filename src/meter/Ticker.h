@@ -19,6 +19,8 @@ class Ticker : public QObject {
 public:
     static constexpr int ImageWidth = 350;
     static constexpr int ImageHeight = 25;
+    // The view shows the image's left 345 columns.
+    static constexpr int ViewWidth = 345;
     static constexpr int MarqueeInterval = 50; // ms
     static constexpr QRgb BackgroundColor = 0x2A2A2A;
 
@@ -26,6 +28,16 @@ public:
 
     // Queues a message; an empty text is ignored.
     void PostTickerMessage(const QString& text);
+    // Queues "label value" as one message when it fits the view; otherwise the label, then the
+    // value as a message of its own, its middle elided to fit.
+    void PostLabelledMessage(const QString& label, const QString& value);
+
+    // The width the text takes in the strip: 10 pixels a character, less 4 for each full stop
+    // or colon, which are narrow.
+    static int TextWidth(const QString& text);
+    // The text as the view shows it whole: unchanged when it fits, else its start and its end
+    // around "...", as many characters of each as fit.
+    static QString ElideMiddle(const QString& text);
 
     // The tick's every-sixth-run hook: starts the oldest queued message, if any.
     void TickerSlot();
@@ -37,7 +49,8 @@ public:
     void tmrMarqueeTimer();
 
     // Redraws the image: the textured background, then the text in dotted capitals with its
-    // top-left corner at (x, y), one 10-pixel cell per character.
+    // top-left corner at (x, y), one 10-pixel cell per character, narrowed for a full stop or
+    // a colon.
     void DrawTickerText(int x, int y, const QString& text);
 
     const QImage& Image() const { return TickerImage; }
@@ -53,7 +66,7 @@ signals:
 private:
     QQueue<QString> TickerQueue;
     QList<QImage> LetterGlyphs;
-    QList<QImage> DigitGlyphs;
+    QList<QImage> DigitGlyphs; // 0 to 9 and the colon, in ASCII order
     QList<QImage> FullStopGlyph;
     QImage TickerImage;
     QString MarqueeText;

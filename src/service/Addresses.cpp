@@ -8,6 +8,9 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <algorithm>
+#include <iterator>
+
 #ifdef Q_OS_WIN
 #include <ws2tcpip.h>
 #else
@@ -37,14 +40,24 @@ void ReadingDisplay::Step(const std::function<QString()>& finalText)
     Running = false;
 }
 
-bool IsIpAddressText(const QString& text)
+std::optional<QString> NormalizedAddress(const QString& text)
 {
     // inet_pton takes exactly the dotted quad for IPv4 (no octal, hex or short forms).
     const QByteArray bytes = text.toLatin1();
     if (bytes.isEmpty() || bytes.size() > 45 || text != QString::fromLatin1(bytes))
-        return false;
-    unsigned char buffer[16];
-    return inet_pton(AF_INET, bytes.constData(), buffer) == 1 || inet_pton(AF_INET6, bytes.constData(), buffer) == 1;
+        return std::nullopt;
+    unsigned char address[16];
+    if (inet_pton(AF_INET, bytes.constData(), address) == 1)
+        return text;
+    if (inet_pton(AF_INET6, bytes.constData(), address) != 1)
+        return std::nullopt;
+    // An IPv4 caller of an IPv6 socket: ten zero bytes, two 0xFF bytes and the IPv4 address.
+    constexpr unsigned char MappedPrefix[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF};
+    const bool mapped = std::equal(std::begin(MappedPrefix), std::end(MappedPrefix), address);
+    char shown[INET6_ADDRSTRLEN];
+    if (!inet_ntop(mapped ? AF_INET : AF_INET6, mapped ? address + 12 : address, shown, sizeof shown))
+        return std::nullopt;
+    return QString::fromLatin1(shown);
 }
 
 QString ChooseLocalAddress(const QStringList& hostAddresses, const QString& defaultRouteAddress)
@@ -60,10 +73,7 @@ std::optional<QString> PublicAddressFromReply(const QString& reply)
 {
     if (GetNodeVal(QStringLiteral("RES"), reply) != QStringLiteral("0"))
         return std::nullopt;
-    const QString address = GetNodeVal(QStringLiteral("IP"), reply);
-    if (!IsIpAddressText(address))
-        return std::nullopt;
-    return address;
+    return NormalizedAddress(GetNodeVal(QStringLiteral("IP"), reply));
 }
 
 QString GeoLookupUrl(const QString& serviceUrl, const QString& geoKey, const QString& address)

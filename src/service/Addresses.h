@@ -33,8 +33,11 @@ private:
     QString Text = ReadingText;
 };
 
-// Whether a text is an IPv4 address in dotted-decimal form or an IPv6 address.
-bool IsIpAddressText(const QString& text);
+// An address text in the one form it is shown and stored in: an IPv4 address in dotted-decimal
+// form as it is; an IPv4-mapped IPv6 address (::ffff:a.b.c.d, also in hexadecimal) as the IPv4
+// address a.b.c.d; any other IPv6 address in its shortest form (lower case, the longest run of
+// zero groups as "::"). None when the text is no address.
+std::optional<QString> NormalizedAddress(const QString& text);
 
 // The local address among the IPv4 addresses the host's own name resolves to, in the
 // resolver's order: the last one that is not a loopback address (127.0.0.0/8, which Debian
@@ -42,8 +45,8 @@ bool IsIpAddressText(const QString& text);
 // default route; empty when there is none either.
 QString ChooseLocalAddress(const QStringList& hostAddresses, const QString& defaultRouteAddress);
 
-// The address a reply to command 12001 carries: only with RES "0" and an IP element holding an
-// address text; none otherwise.
+// The address a reply to command 12001 carries, normalized: only with RES "0" and an IP element
+// holding an address text; none otherwise.
 std::optional<QString> PublicAddressFromReply(const QString& reply);
 
 // The geo lookup page of an address: the service's "/geoip/tbgeo.php" with v, k and ip.

@@ -15,6 +15,13 @@ namespace {
 
 constexpr double MsecsPerDay = 86400000.0;
 
+// The record's address fields hold 15 characters. An address is stored whole or not at all: a
+// cut IPv6 address would read as another, valid address.
+QString RecordedAddress(const QString& address)
+{
+    return address.toLocal8Bit().size() <= TAccessLog::ShortStringLength ? address : QString();
+}
+
 } // namespace
 
 void SessionRecorder::StartSession(const ClockReading& now)
@@ -65,8 +72,8 @@ SessionTick SessionRecorder::Tick(const ClockReading& now, const QString& localA
     ChangeSession([&](TAccessLog& record) {
         record.SetBytesReceived(Totals.RecordRx());
         record.SetBytesSent(Totals.RecordTx());
-        record.SetLocalIP(localAddress);
-        record.SetRemoteIP(publicAddress);
+        record.SetLocalIP(RecordedAddress(localAddress));
+        record.SetRemoteIP(RecordedAddress(publicAddress));
     });
     result.Duration = LastTickMsecs ? double(*LastTickMsecs - TimerStartMsecs) / MsecsPerDay : 0;
     LastTickMsecs = now.MonotonicMsecs;

@@ -53,7 +53,8 @@ public:
     // the file could not be written.
     bool StopSession(const ClockReading& now, QString* error = nullptr);
 
-    // The session steps of the tick. A file that cannot be written ends none of them.
+    // The session steps of the tick. An address longer than the record's 15 characters is left
+    // out of it. A file that cannot be written ends none of them.
     SessionTick Tick(const ClockReading& now, const QString& localAddress, const QString& publicAddress,
                      bool periodicWrite);
 

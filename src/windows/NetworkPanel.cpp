@@ -20,19 +20,35 @@ GradientLabel* AddressLabel(QWidget* parent, const QString& objectName, const QR
     return label;
 }
 
-// The reading look: small, red to maroon; the resting look: larger, white to light grey.
+// The reading look: small, red to maroon; the resting look: larger, white to light grey. An
+// address wider than the label (IPv6) is shown whole in a smaller size, down to SmallestSize;
+// still wider, its middle is elided. A caption shown smaller or elided has the whole in its
+// tooltip.
+constexpr int SmallestSize = 10;
+
 void ShowDisplay(GradientLabel* label, const ReadingDisplay& display)
 {
+    const int lookSize = display.ReadingLook() ? 11 : 13;
+    const QString& caption = display.Caption();
+    const int width = label->contentsRect().width();
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setBold(true);
-    font.setPixelSize(display.ReadingLook() ? 11 : 13);
+    int size = lookSize;
+    for (; size > SmallestSize; --size) {
+        font.setPixelSize(size);
+        if (QFontMetrics(font).horizontalAdvance(caption) <= width)
+            break;
+    }
+    font.setPixelSize(size);
     if (label->font() != font)
         label->setFont(font);
     if (display.ReadingLook())
         label->SetGradient(QColor(255, 0, 0), QColor(128, 0, 0));
     else
         label->SetGradient(QColor(255, 255, 255), QColor(207, 207, 207));
-    label->setText(display.Caption());
+    const QString shown = QFontMetrics(font).elidedText(caption, Qt::ElideMiddle, width);
+    label->setToolTip(size < lookSize || shown != caption ? caption : QString());
+    label->setText(shown);
 }
 
 } // namespace

@@ -55,6 +55,8 @@ private slots:
     void Queue();
     void RisingMessageIsReplaced();
     void Rise();
+    void LabelledMessage_data();
+    void LabelledMessage();
     void Layout_data();
     void Layout();
     void Texture_data();
@@ -106,7 +108,7 @@ void TestTicker::Strips_data()
     QTest::addColumn<QRect>("unused");
 
     QTest::newRow("letters") << Letters << QSize(260, 15) << 26 << QRect();
-    QTest::newRow("digits") << Digits << QSize(102, 12) << 10 << QRect(100, 0, 2, 12);
+    QTest::newRow("digits and colon") << Digits << QSize(112, 12) << 11 << QRect(110, 0, 2, 12);
     QTest::newRow("full stop") << FullStop << QSize(10, 16) << 1 << QRect();
 }
 
@@ -220,6 +222,46 @@ void TestTicker::Rise()
     QVERIFY(!ticker.MarqueeTimer().isActive());
 }
 
+void TestTicker::LabelledMessage_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QStringList>("messages");
+
+    const QString label = QStringLiteral("Your ip address is");
+    QTest::newRow("IPv4, one message") << "10.0.0.1" << QStringList{label + " 10.0.0.1"};
+    QTest::newRow("the longest IPv4") << "255.255.255.255" << QStringList{label + " 255.255.255.255"};
+    QTest::newRow("short IPv6, one message") << "2001:db8:85a3::8" << QStringList{label + " 2001:db8:85a3::8"};
+    // 342 pixels: too wide after the label, whole on its own.
+    QTest::newRow("IPv6 on its own") << "2001:db8:85a3:1234:5678:8a2e:370:7334"
+                                     << QStringList{label, "2001:db8:85a3:1234:5678:8a2e:370:7334"};
+    // 362 pixels: wider than the view even on its own.
+    QTest::newRow("IPv6 elided") << "2a02:8070:6389:7d00:1234:5678:9abc:def0"
+                                 << QStringList{label, "2a02:8070:6389:7d0...34:5678:9abc:def0"};
+}
+
+// Each message of an address shows whole in the view, colons and all.
+void TestTicker::LabelledMessage()
+{
+    QFETCH(QString, address);
+    QFETCH(QStringList, messages);
+
+    Ticker ticker;
+    ticker.PostLabelledMessage(QStringLiteral("Your ip address is"), address);
+    QStringList shown;
+    while (ticker.QueueLength() > 0) {
+        ticker.TickerSlot();
+        FinishRise(ticker);
+        shown << ticker.Message();
+        // Nothing is drawn right of the view: only the background and its texture are there.
+        const QList<QRgb> texture = {Background.rgb(), Vertical.rgb(), Horizontal.rgb()};
+        for (int y = 0; y < Ticker::ImageHeight; ++y) {
+            for (int x = Ticker::ViewWidth; x < Ticker::ImageWidth; ++x)
+                QVERIFY2(texture.contains(ticker.Image().pixel(x, y)), qPrintable(ticker.Message()));
+        }
+    }
+    QCOMPARE(shown, messages);
+}
+
 void TestTicker::Layout_data()
 {
     QTest::addColumn<QString>("text");
@@ -237,8 +279,11 @@ void TestTicker::Layout_data()
                                    << QList<int>{5,   15,  25,  35,  45,  55,  65,  75,  85,  95, 105,
                                                  115, 135, 145, 155, 165, 175, 185, 195, 205, 215};
     QTest::newRow("lower case") << QStringLiteral("az") << QPoint(0, 2) << QStringLiteral("AZ") << QList<int>{0, 10};
-    QTest::newRow("colon and hyphen") << QStringLiteral("A:B-C") << QPoint(0, 2) << QStringLiteral("ABC")
-                                      << QList<int>{0, 20, 40};
+    // A colon is narrow like a full stop; a hyphen has no glyph and leaves an empty cell.
+    QTest::newRow("colon and hyphen") << QStringLiteral("A:B-C") << QPoint(0, 2) << QStringLiteral("A:BC")
+                                      << QList<int>{0, 8, 16, 36};
+    QTest::newRow("IPv6 address") << QStringLiteral("2001:db8::8") << QPoint(0, 2) << QStringLiteral("2001:DB8::8")
+                                  << QList<int>{0, 10, 20, 30, 38, 46, 56, 66, 74, 80, 88};
     // Only a to z are raised to capitals; other letters stay one empty cell each.
     QTest::newRow("accented letter") << QStringLiteral("\u00e9A") << QPoint(0, 2) << QStringLiteral("A")
                                      << QList<int>{10};
@@ -264,14 +309,14 @@ void TestTicker::Layout()
     QFETCH(QList<int>, lefts);
 
     const QList<QImage> letters = ::BuildGlyphSet(QImage(Letters), 26, 1);
-    const QList<QImage> digits = ::BuildGlyphSet(QImage(Digits), 10, 1);
+    const QList<QImage> digits = ::BuildGlyphSet(QImage(Digits), 11, 1);
     const QImage fullStop(FullStop);
 
     QImage expected = Drawn(origin.x(), origin.y(), QString());
     QPainter painter(&expected);
     for (int i = 0; i < glyphs.size(); ++i) {
         const char16_t c = glyphs[i].unicode();
-        const QImage& glyph = c == u'.' ? fullStop : c <= u'9' ? digits[c - u'0'] : letters[c - u'A'];
+        const QImage& glyph = c == u'.' ? fullStop : c <= u':' ? digits[c - u'0'] : letters[c - u'A'];
         painter.drawImage(lefts[i], origin.y(), glyph);
     }
     painter.end();

@@ -98,11 +98,25 @@ void TestAddresses::PublicAddressReply_data()
                           << "203.0.113.7";
     QTest::newRow("IPv6 whole") << "<CMD>12001</CMD><RES>0</RES><IP>2001:db8::8a2e:370:7334</IP>"
                                 << "2001:db8::8a2e:370:7334";
+    // An IPv4 caller of an IPv6 socket is an IPv4 address.
+    QTest::newRow("IPv4-mapped") << "<CMD>12001</CMD><RES>0</RES><IP>::ffff:203.0.113.7</IP>" << "203.0.113.7";
+    QTest::newRow("IPv4-mapped, capitals") << "<CMD>12001</CMD><RES>0</RES><IP>::FFFF:203.0.113.7</IP>"
+                                           << "203.0.113.7";
+    QTest::newRow("IPv4-mapped, hexadecimal") << "<CMD>12001</CMD><RES>0</RES><IP>::ffff:cb00:7107</IP>"
+                                              << "203.0.113.7";
+    QTest::newRow("IPv4-mapped, written out") << "<CMD>12001</CMD><RES>0</RES><IP>0:0:0:0:0:ffff:cb00:7107</IP>"
+                                              << "203.0.113.7";
+    // Not mapped: the prefix differs, so the address stays IPv6.
+    QTest::newRow("IPv4-translated stays IPv6") << "<CMD>12001</CMD><RES>0</RES><IP>64:ff9b::cb00:7107</IP>"
+                                                << "64:ff9b::cb00:7107";
+    QTest::newRow("IPv6 in its shortest form")
+        << "<CMD>12001</CMD><RES>0</RES><IP>2001:0DB8:85A3:0000:0000:0000:0000:0008</IP>" << "2001:db8:85a3::8";
     QTest::newRow("RES not 0") << "<CMD>12001</CMD><RES>1</RES><IP>203.0.113.7</IP>" << "-";
     QTest::newRow("no IP element") << "<CMD>12001</CMD><RES>0</RES>" << "-";
     QTest::newRow("empty IP") << "<CMD>12001</CMD><RES>0</RES><IP></IP>" << "-";
     QTest::newRow("not an address") << "<CMD>12001</CMD><RES>0</RES><IP><script>x</script></IP>" << "-";
     QTest::newRow("short IPv4 form") << "<CMD>12001</CMD><RES>0</RES><IP>127.1</IP>" << "-";
+    QTest::newRow("mapped short IPv4 form") << "<CMD>12001</CMD><RES>0</RES><IP>::ffff:127.1</IP>" << "-";
     QTest::newRow("address with blanks") << "<CMD>12001</CMD><RES>0</RES><IP> 203.0.113.7</IP>" << "-";
     QTest::newRow("non-Latin text") << QStringLiteral("<RES>0</RES><IP>２０３.0.113.7</IP>") << "-";
 }

@@ -127,6 +127,11 @@ void TestIPHistory::TextsRoundTrip_data()
                                   << Entry("0", "2026. 12. 12.", "\xEC\x98\xA4\xED\x9B\x84 3:04:05",
                                            "\xD9\xA1\xD9\xA0.\xD9\xA0.\xD9\xA0.\xD9\xA1 \xF0\x9F\x8C\x90")
                                   << beyondAscii;
+    // An address of the longest form, whole.
+    const IPHistoryEntry ipv6{"0", "12/12/2026", "10:00:00 AM", "2a02:8070:6389:7d00:1234:5678:9abc:def0"};
+    QTest::newRow("IPv6 address") << ipv6
+                                  << Entry("0", "12/12/2026", "10:00:00 AM", "2a02:8070:6389:7d00:1234:5678:9abc:def0")
+                                  << ipv6;
     const IPHistoryEntry blanks{" ", "", "\t12/12/2026 ", "  10.0.0.1"};
     QTest::newRow("blanks and empty texts") << blanks << Entry(" ", "", "\t12/12/2026 ", "  10.0.0.1") << blanks;
     const IPHistoryEntry breaks{"0", "12/12\r\n2026", "\r", "\n"};

@@ -40,6 +40,8 @@ class TestSessionRecorder : public QObject {
 private slots:
     void SessionStaysTheNewestRecord_data();
     void SessionStaysTheNewestRecord();
+    void AddressesWholeOrLeftOut_data();
+    void AddressesWholeOrLeftOut();
 };
 
 void TestSessionRecorder::SessionStaysTheNewestRecord_data()
@@ -104,6 +106,44 @@ void TestSessionRecorder::SessionStaysTheNewestRecord()
     for (int i = 0; i < log.RecordCount() - 1; ++i)
         QVERIFY(log.RecordAt(i)->BytesReceived() != 777);
     QCOMPARE(ReadFile(log.FilePath()), ListBytes(log));
+}
+
+void TestSessionRecorder::AddressesWholeOrLeftOut_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("recorded");
+
+    QTest::newRow("IPv4") << "10.0.0.2" << "10.0.0.2";
+    QTest::newRow("the longest IPv4") << "255.255.255.255" << "255.255.255.255";
+    QTest::newRow("IPv6 of 15 characters") << "2001:db8:85a3::" << "2001:db8:85a3::";
+    // Its first 15 characters would be 2001:db8:85a3::, another address.
+    QTest::newRow("IPv6 of 16 characters") << "2001:db8:85a3::8" << "";
+    QTest::newRow("IPv6 written out") << "2001:db8:85a3:1234:5678:8a2e:370:7334" << "";
+    QTest::newRow("not known yet") << "" << "";
+}
+
+// An address is in the record whole or not at all, also where a shorter one stood before.
+void TestSessionRecorder::AddressesWholeOrLeftOut()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, recorded);
+
+    QTemporaryDir folder;
+    RecordList log(folder.path() + u'/');
+    RateStatistics totals;
+    TickDeltas tick;
+    SessionRecorder recorder(log, totals, tick);
+    QDateTime now(QDate(2026, 12, 14), QTime(10, 0));
+    recorder.StartSession(At(now));
+    recorder.Tick(At(now = now.addSecs(1)), QStringLiteral("192.168.100.200"), QStringLiteral("198.51.100.20"), true);
+    QVERIFY(recorder.Tick(At(now.addSecs(1)), address, address, true).LogWritten);
+
+    RecordList reloaded(folder.path() + u'/');
+    reloaded.LoadLog();
+    for (const RecordList* records : {&log, &reloaded}) {
+        QCOMPARE(records->Newest()->LocalIP(), recorded);
+        QCOMPARE(records->Newest()->RemoteIP(), recorded);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSessionRecorder)

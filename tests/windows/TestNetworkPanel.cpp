@@ -8,6 +8,7 @@
 #include "TestFiles.h"
 #include "WindowDriver.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -23,6 +24,8 @@ private slots:
     void PublicAddressFromTheService_data();
     void PublicAddressFromTheService();
     void ShowMapWaitsForTheAddress();
+    void AddressOfEitherFamily_data();
+    void AddressOfEitherFamily();
     void LocalAddressWithoutLoopback();
     void ChannelOffByDefault();
     void UpdateOffers_data();
@@ -172,6 +175,84 @@ void TestNetworkPanel::ShowMapWaitsForTheAddress()
     Click(*window, "btnIPLookup");
     QCOMPARE(env.OpenedUrls,
              QList<QUrl>{QUrl(QStringLiteral("http://127.0.0.1:9/geoip/tbgeo.php?v=7.04&k=q7md3z&ip=203.0.113.7"))});
+}
+
+enum class AddressLook { Whole, Smaller, Elided };
+Q_DECLARE_METATYPE(AddressLook)
+
+void TestNetworkPanel::AddressOfEitherFamily_data()
+{
+    QTest::addColumn<QString>("replied"); // the IP element of the reply
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<AddressLook>("look");
+    QTest::addColumn<QString>("recorded"); // in the session record
+    QTest::addColumn<QStringList>("messages");
+
+    const QString told = QStringLiteral("Your ip address is");
+    QTest::newRow("IPv4") << "203.0.113.7" << "203.0.113.7" << AddressLook::Whole << "203.0.113.7"
+                          << QStringList{told + " 203.0.113.7"};
+    QTest::newRow("the longest IPv4") << "255.255.255.255" << "255.255.255.255" << AddressLook::Whole
+                                      << "255.255.255.255" << QStringList{told + " 255.255.255.255"};
+    QTest::newRow("IPv4-mapped") << "::ffff:203.0.113.7" << "203.0.113.7" << AddressLook::Whole << "203.0.113.7"
+                                 << QStringList{told + " 203.0.113.7"};
+    QTest::newRow("IPv6, smaller") << "2001:db8:85a3::8" << "2001:db8:85a3::8" << AddressLook::Smaller << ""
+                                   << QStringList{told + " 2001:db8:85a3::8"};
+    QTest::newRow("IPv6, elided") << "2a02:8070:6389:7d00:1234:5678:9abc:def0"
+                                  << "2a02:8070:6389:7d00:1234:5678:9abc:def0" << AddressLook::Elided << ""
+                                  << QStringList{told, "2a02:8070:6389:7d0...34:5678:9abc:def0"};
+}
+
+// Whatever its family, the address reaches the label whole (or elided in its middle, whole in the
+// tooltip), the ticker with its colons, and the history whole; the record holds it whole or not
+// at all.
+void TestNetworkPanel::AddressOfEitherFamily()
+{
+    QFETCH(QString, replied);
+    QFETCH(QString, address);
+    QFETCH(AddressLook, look);
+    QFETCH(QString, recorded);
+    QFETCH(QStringList, messages);
+
+    FakeEnvironment env;
+    UseService(env, QStringLiteral("http://127.0.0.1:9/"));
+    ScriptedWorker* worker = nullptr;
+    env.MakeWorker = [&worker](const ChannelWorkerConfig& config) {
+        auto made = std::make_unique<ScriptedWorker>(config);
+        worker = made.get();
+        return made;
+    };
+    const std::unique_ptr<TfmMain> window = Started(env);
+    QVERIFY(worker);
+    QTRY_COMPARE_WITH_TIMEOUT(worker->Requests.size(), 1, ReplyWaitMs);
+    worker->Reply("<comm-xml><CMD>12001</CMD><RES>0</RES><IP>" + replied.toLatin1() + "</IP></comm-xml>");
+    QCOMPARE(window->Model().PublicIPAddress(), address);
+
+    // The ticker's messages come after the two of the start; the reading display ends before.
+    QCOMPARE(TickerMessages(*window, env, 30).mid(2), messages);
+    const auto* label = window->findChild<QLabel*>(QStringLiteral("lblIpExternal"));
+    const QString shown = label->text();
+    QVERIFY2(QFontMetrics(label->font()).horizontalAdvance(shown) <= label->contentsRect().width(), qPrintable(shown));
+    QCOMPARE(label->toolTip(), look == AddressLook::Whole ? QString() : address);
+    switch (look) {
+    case AddressLook::Whole:
+        QCOMPARE(shown, address);
+        QCOMPARE(label->font().pixelSize(), 13);
+        break;
+    case AddressLook::Smaller:
+        QCOMPARE(shown, address);
+        QVERIFY(label->font().pixelSize() < 13 && label->font().pixelSize() >= 10);
+        break;
+    case AddressLook::Elided: {
+        const QStringList ends = shown.split(QChar(0x2026));
+        QCOMPARE(ends.size(), 2);
+        QVERIFY2(address.startsWith(ends.first()) && address.endsWith(ends.last()), qPrintable(shown));
+        QCOMPARE(label->font().pixelSize(), 10);
+        break;
+    }
+    }
+
+    QCOMPARE(window->Model().Records().Newest()->RemoteIP(), recorded);
+    QCOMPARE(window->Model().History().Entries().value(0).IP, address);
 }
 
 void TestNetworkPanel::LocalAddressWithoutLoopback()

@@ -150,6 +150,10 @@ public:
     const QImage& RxHistoryImage() const { return RxHistory; }
     const QImage& TxHistoryImage() const { return TxHistory; }
     const QImage& RxLimitImage() const { return RxLimit.Image(); }
+    const UpperLimitBar& LimitBar(Direction direction) const
+    {
+        return direction == Direction::Download ? RxLimit : TxLimit;
+    }
 
     // The main window's history images are drawn by the tick only while it is shown (they are
     // by default, before its first show); shown again, they are brought up to date at once.

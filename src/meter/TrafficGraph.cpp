@@ -147,6 +147,13 @@ void TrafficGraph::ComputeFigures(const Selection& counting, const SettingsRecor
     }
 }
 
+QString TrafficGraph::ReadOut(Direction direction) const
+{
+    const bool download = direction == Direction::Download;
+    return QStringLiteral("maximum %1, average %2")
+        .arg(RateText(download ? ScaleRx : ScaleTx), RateText(download ? AverageRx : AverageTx));
+}
+
 void TrafficGraph::UpdateLabels(const SettingsRecord& settings)
 {
     const QColor rxColor = FromColorRef(settings.iColorRxHigh);
@@ -255,6 +262,7 @@ UpperLimitBar::UpperLimitBar(Direction direction, const QSize& size, const QColo
 
 bool UpperLimitBar::Show(qint64 percent, int schemeIndex)
 {
+    ShownPercent = percent;
     // Every percentage from -4 % to 4 % lights the first segment, and every one from 100 % on all.
     const qint64 lit = std::clamp<qint64>(percent / 5, -1, SegmentCount - 1);
     if (lit == LitSegments && schemeIndex == SchemeIndex && Picture.cacheKey() == DrawnKey)

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <vector>
 
 class TMonControl;
@@ -55,6 +56,9 @@ public:
     QColor MaxColor() const { return MaxLabel.Color; }
     QString AverageText() const { return AverageLabel.Text; }
     QColor AverageColor() const { return AverageLabel.Color; }
+    // What a screen reader reads of a direction's history view: "maximum 1.4 MB/sec, average
+    // 210 KB/sec".
+    QString ReadOut(Direction direction) const;
 
     qint64 AverageRx = 0;
     qint64 AverageTx = 0;
@@ -116,9 +120,12 @@ public:
     // The bar for a percentage in the colour of the direction's scheme index; true when drawn.
     bool Show(qint64 percent, int schemeIndex);
     const QImage& Image() const { return Picture; }
+    // The percentage last shown, 0 to 100.
+    qint64 Percent() const { return std::clamp<qint64>(ShownPercent, 0, 100); }
 
 private:
     Direction Way;
+    qint64 ShownPercent = 0;
     QImage Picture;
     qint64 LitSegments = -2;
     int SchemeIndex = -1;

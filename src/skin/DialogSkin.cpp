@@ -2,6 +2,7 @@
 #include "DialogSkin.h"
 
 #include "Globals.h"
+#include "SkinAccessibility.h"
 
 #include <QAbstractItemView>
 #include <QFileDialog>
@@ -90,6 +91,7 @@ QPalette DarkDialogPalette()
 void ApplyDialogSkin(QWidget& dialog)
 {
     dialog.setStyleSheet(DialogStyle);
+    SkinAccessibility::Install();
 }
 
 std::unique_ptr<QFileDialog> SkinnedSaveDialog(QWidget* parent, const QString& title, const QString& filter,

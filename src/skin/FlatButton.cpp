@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FlatButton.h"
 
+#include "SkinAccessibility.h"
 #include "SkinWidgets.h"
 
 #include <QPainter>
@@ -11,6 +12,7 @@ FlatButton::FlatButton(const Look& look, const QString& text, QWidget* parent)
     setFont(look.Font);
     // Entering and leaving repaint the button.
     setAttribute(Qt::WA_Hover);
+    SkinAccessibility::Install();
 }
 
 void FlatButton::paintEvent(QPaintEvent*)
@@ -67,4 +69,6 @@ void FlatButton::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setPen(text);
     painter.drawText(rect().adjusted(1, 1, -1, -1), Qt::AlignCenter | Qt::TextShowMnemonic, this->text());
+    if (SkinAccessibility::ShowsFocusMark(*this))
+        SkinAccessibility::DrawFocusMark(painter, *this, SkinAccessibility::FocusMarkColor);
 }

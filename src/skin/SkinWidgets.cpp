@@ -2,7 +2,9 @@
 #include "SkinWidgets.h"
 
 #include "DialogSkin.h"
+#include "SkinAccessibility.h"
 
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -73,19 +75,38 @@ ClickablePicture::ClickablePicture(std::function<QImage()> draw, QWidget* parent
     : QWidget(parent), Draw(std::move(draw)), OnClick(std::move(onClick))
 {
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    SkinAccessibility::Install();
 }
 
 void ClickablePicture::paintEvent(QPaintEvent*)
 {
     if (Draw)
         Picture = std::exchange(Draw, nullptr)();
-    QPainter(this).drawImage(0, 0, Picture);
+    QPainter painter(this);
+    painter.drawImage(0, 0, Picture);
+    if (SkinAccessibility::ShowsFocusMark(*this))
+        SkinAccessibility::DrawFocusMark(painter, *this, SkinAccessibility::FocusMarkColor);
 }
 
 void ClickablePicture::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         OnClick();
+}
+
+void ClickablePicture::keyPressEvent(QKeyEvent* event)
+{
+    if (IsPressKey(*event))
+        OnClick();
+    else
+        QWidget::keyPressEvent(event);
+}
+
+bool IsPressKey(const QKeyEvent& event)
+{
+    return event.modifiers() == Qt::NoModifier &&
+           (event.key() == Qt::Key_Space || event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter);
 }
 
 QPushButton* PlaceButton(QPushButton* button, const QString& objectName, const QRect& geometry)
@@ -144,6 +165,7 @@ QWidget* ColoredPanel(QWidget* parent, const QRect& geometry, const QColor& colo
 FigureLabel* SkinLabel(QWidget* parent, const QString& objectName, const QRect& geometry, int pixelSize, bool bold,
                        const QColor& color)
 {
+    SkinAccessibility::Install();
     auto* label = new FigureLabel(parent);
     label->setObjectName(objectName);
     label->setGeometry(geometry);
@@ -172,6 +194,8 @@ void SetTextColor(QLabel* label, const QColor& color)
 ColorSwatch::ColorSwatch(QWidget* parent, std::function<void()> onClick) : QWidget(parent), OnClick(std::move(onClick))
 {
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    SkinAccessibility::Install();
 }
 
 void ColorSwatch::SetColor(const QColor& color)
@@ -184,7 +208,8 @@ void ColorSwatch::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), Fill);
-    painter.setPen(Qt::white);
+    // Focused from the keyboard, the outline takes the focus colour.
+    painter.setPen(SkinAccessibility::ShowsFocusMark(*this) ? SkinAccessibility::FocusMarkColor : QColor(Qt::white));
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
@@ -192,4 +217,12 @@ void ColorSwatch::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         OnClick();
+}
+
+void ColorSwatch::keyPressEvent(QKeyEvent* event)
+{
+    if (IsPressKey(*event))
+        OnClick();
+    else
+        QWidget::keyPressEvent(event);
 }

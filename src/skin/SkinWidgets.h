@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 
+class QKeyEvent;
 class QMenu;
 
 // A window's title picture: dragging it moves the window, as a system caption would. The hand
@@ -36,15 +37,19 @@ private:
     std::optional<QPoint> DragOffset;
 };
 
-// A picture that reacts to a click, with the hand pointer over it. The picture is drawn at the
+// A picture that reacts to a click, with the hand pointer over it; the keyboard reaches it with
+// Tab. The picture is drawn at the
 // first paint, so that making the window loads no font.
 class ClickablePicture : public QWidget {
 public:
     ClickablePicture(std::function<QImage()> draw, QWidget* parent, std::function<void()> onClick);
+    // What a click does; Space and Enter do it too, and a screen reader's press.
+    void Click() { OnClick(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     std::function<QImage()> Draw;
@@ -77,20 +82,27 @@ QWidget* ColoredPanel(QWidget* parent, const QRect& geometry, const QColor& colo
 FigureLabel* SkinLabel(QWidget* parent, const QString& objectName, const QRect& geometry, int pixelSize, bool bold,
                        const QColor& color);
 
+// Space and Enter, the keys that press a button.
+bool IsPressKey(const QKeyEvent& event);
+
 // Sets a label's text colour; a label that has it already is left alone, as a palette change
 // repaints it.
 void SetTextColor(QLabel* label, const QColor& color);
 
-// A colour box with a white outline that reacts to a click, with the hand pointer over it.
+// A colour box with a white outline that reacts to a click, with the hand pointer over it; the
+// keyboard reaches it with Tab.
 class ColorSwatch : public QWidget {
 public:
     ColorSwatch(QWidget* parent, std::function<void()> onClick);
     void SetColor(const QColor& color);
     QColor Color() const { return Fill; }
+    // What a click does; Space and Enter do it too, and a screen reader's press.
+    void Click() { OnClick(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QColor Fill;

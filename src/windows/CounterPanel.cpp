@@ -25,6 +25,8 @@ CounterPanel::CounterPanel(MeterModel& model, QWidget* parent)
     counterFont.setPixelSize(22);
     counterFont.setBold(true);
     lblCounterTotal->setFont(counterFont);
+    lblCounterTotal->setAccessibleName(QStringLiteral("Transfer counter"));
+    lblCounterStartTime->setAccessibleName(QStringLiteral("Counter started"));
     Caption(this, QStringLiteral("lblCounterStartCaption"), QRect(8, 46, 60, 12), QStringLiteral("Started"), 9);
     connect(btnCounterState, &QPushButton::clicked, this, [this] {
         Model.ToggleCounter();

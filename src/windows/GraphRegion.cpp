@@ -23,6 +23,12 @@ GraphRegion::GraphRegion(MeterModel& model, QWidget* parent)
     imgRxGraph->setGeometry(QRect(QPoint(142, 13), model.RxHistoryImage().size()));
     imgTxGraph->setObjectName(QStringLiteral("imgTxGraph"));
     imgTxGraph->setGeometry(QRect(QPoint(142, 57), model.TxHistoryImage().size()));
+    imgRxGraph->DescribeFigure(QStringLiteral("Download, last minute"),
+                               [&model] { return model.Graph().ReadOut(Direction::Download); });
+    imgTxGraph->DescribeFigure(QStringLiteral("Upload, last minute"),
+                               [&model] { return model.Graph().ReadOut(Direction::Upload); });
+    lblMax->setAccessibleName(QStringLiteral("Max"));
+    lblAverage->setAccessibleName(QStringLiteral("Average"));
     ColoredPanel(this, QRect(140, 56, 236, 1), BasePanelColor);
 
     const QString switchHint = QStringLiteral("Switch between upload/download views");
@@ -30,11 +36,13 @@ GraphRegion::GraphRegion(MeterModel& model, QWidget* parent)
     QPushButton* btnMaxSwitch =
         Button(this, QStringLiteral("btnMaxSwitch"), QStringLiteral("\u21C5"), QRect(112, 13, 17, 17));
     btnMaxSwitch->setToolTip(switchHint);
+    btnMaxSwitch->setAccessibleName(QStringLiteral("Max: switch between upload and download"));
     connect(btnMaxSwitch, &QPushButton::clicked, this, [this] { Model.Graph().SwitchMaxView(); });
     Caption(this, QStringLiteral("lblAverageCaption"), QRect(17, 58, 100, 14), QStringLiteral("Average"));
     QPushButton* btnAverageSwitch =
         Button(this, QStringLiteral("btnAverageSwitch"), QStringLiteral("\u21C5"), QRect(112, 57, 17, 17));
     btnAverageSwitch->setToolTip(switchHint);
+    btnAverageSwitch->setAccessibleName(QStringLiteral("Average: switch between upload and download"));
     connect(btnAverageSwitch, &QPushButton::clicked, this, [this] { Model.Graph().SwitchAverageView(); });
 }
 

@@ -7,11 +7,13 @@
 #include "Environment.h"
 #include "Globals.h"
 #include "GraphRegion.h"
+#include "MainKeys.h"
 #include "MainParts.h"
 #include "NetworkPanel.h"
 #include "QuotaPanel.h"
 #include "RatesRegion.h"
 #include "SessionListRegion.h"
+#include "SkinAccessibility.h"
 #include "SkinArt.h"
 #include "SkinWidgets.h"
 #include "TBSmall.h"
@@ -86,11 +88,8 @@ void TfmMain::CreateControls()
     CreateButtonBars(base, *pnlDigiBase, Secondary);
     ConnectSecondaryWindows();
 
-    PopupMenu = SkinnedMenu(this);
-    PopupMenu->addAction(QStringLiteral("Show/Hide"), this, &TfmMain::ToggleMainWindow);
-    PopupMenu->addSeparator();
-    PopupMenu->addAction(QStringLiteral("&About..."), this, &TfmMain::btnAbout1Click);
-    PopupMenu->addAction(QStringLiteral("E&xit"), this, &TfmMain::itemExitClick);
+    PopupMenu = CreateMainMenuAndKeys(*this);
+    SkinAccessibility::SetReadingOrder(*this);
 }
 
 void TfmMain::CreateTopPanel(QWidget* base)
@@ -104,9 +103,11 @@ void TfmMain::CreateTopPanel(QWidget* base)
     btnVersion->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     QPushButton* btnMinimise = Button(skin, QStringLiteral("btnMinimise"), QStringLiteral("_"), QRect(334, 8, 22, 18));
     btnMinimise->setToolTip(QStringLiteral("Hide to the notification area"));
+    btnMinimise->setAccessibleName(QStringLiteral("Hide to notification area"));
     connect(btnMinimise, &QPushButton::clicked, this, &TfmMain::ToggleMainWindow);
     QPushButton* btnClose = Button(skin, QStringLiteral("btnClose"), QStringLiteral("X"), QRect(360, 8, 22, 18));
     btnClose->setToolTip(QStringLiteral("Exit Tallybird"));
+    btnClose->setAccessibleName(QStringLiteral("Exit Tallybird"));
     connect(btnClose, &QPushButton::clicked, this, &TfmMain::btnCloseClick);
 
     pnlDigiBase = new DisplayArea(Meter, skin);
@@ -128,6 +129,7 @@ void TfmMain::ConnectHiddenPanels()
     pnlDigiBase->Totals().ShowTotals();
     ShowQuota();
     ShowAddresses();
+    SkinAccessibility::SetReadingOrder(*this);
 }
 
 void TfmMain::ConnectSecondaryWindows()

@@ -32,7 +32,7 @@ const FlatButton::Look& ButtonLook()
 QPushButton* Button(QWidget* parent, const QString& objectName, const QString& text, const QRect& geometry)
 {
     QPushButton* button = PlaceButton(new FlatButton(ButtonLook(), text, parent), objectName, geometry);
-    button->setFocusPolicy(Qt::NoFocus);
+    button->setFocusPolicy(Qt::TabFocus);
     return button;
 }
 

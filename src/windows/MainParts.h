@@ -25,8 +25,8 @@ inline const QColor BrightText(0xE0, 0xE0, 0xE0);
 // is on looks pressed in, darker and lit from below.
 const FlatButton::Look& ButtonLook();
 
-// A skinned button that takes no focus: the main window has no keyboard use, and a focus
-// frame would spoil the skin.
+// A skinned button that the keyboard reaches with Tab and a click leaves without the focus, so
+// that its focus mark shows only to a keyboard user.
 QPushButton* Button(QWidget* parent, const QString& objectName, const QString& text, const QRect& geometry);
 
 

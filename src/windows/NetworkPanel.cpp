@@ -58,6 +58,8 @@ NetworkPanel::NetworkPanel(QWidget* parent)
       lbIPLocal(AddressLabel(this, QStringLiteral("lbIPLocal"), QRect(8, 26, 126, 18))),
       lblIpExternal(AddressLabel(this, QStringLiteral("lblIpExternal"), QRect(8, 58, 126, 18)))
 {
+    lbIPLocal->setAccessibleName(QStringLiteral("Local IP"));
+    lblIpExternal->setAccessibleName(QStringLiteral("Internet IP"));
     Caption(this, QStringLiteral("lblLocalCaption"), QRect(8, 15, 100, 12), QStringLiteral("Local IP"), 9);
     Caption(this, QStringLiteral("lblExternalCaption"), QRect(8, 47, 100, 12), QStringLiteral("Internet IP"), 9);
     ShowDisplay(lbIPLocal, ReadingDisplay());

@@ -20,7 +20,10 @@ QuotaPanel::QuotaPanel(MeterModel& model, QWidget* parent)
       imgQuota(new QLabel(this))
 {
     QPushButton* btnQuotaUp = Button(this, QStringLiteral("btnQuotaUp"), QStringLiteral("+"), QRect(110, 20, 19, 17));
+    lblQuota->setAccessibleName(QStringLiteral("Quota"));
+    lblQuotaUsed->setAccessibleName(QStringLiteral("Quota used"));
     btnQuotaUp->setToolTip(QStringLiteral("Raise the allowance by 0.5 GB"));
+    btnQuotaUp->setAccessibleName(QStringLiteral("Raise quota"));
     connect(btnQuotaUp, &QPushButton::clicked, this, [this] {
         if (Model.Quota().btnQuotaUpClick())
             Model.RefreshQuota();
@@ -28,6 +31,7 @@ QuotaPanel::QuotaPanel(MeterModel& model, QWidget* parent)
     QPushButton* btnQuotaDown =
         Button(this, QStringLiteral("btnQuotaDown"), QStringLiteral("-"), QRect(132, 20, 19, 17));
     btnQuotaDown->setToolTip(QStringLiteral("Lower the allowance by 0.5 GB"));
+    btnQuotaDown->setAccessibleName(QStringLiteral("Lower quota"));
     connect(btnQuotaDown, &QPushButton::clicked, this, [this] {
         if (Model.Quota().btnQuotaDownClick())
             Model.RefreshQuota();

@@ -29,6 +29,15 @@ RatesRegion::RatesRegion(MeterModel& model, QWidget* parent)
 
     Caption(this, QStringLiteral("lblUploadCaption"), QRect(17, 12, 125, 14), QStringLiteral("Upload"));
     Caption(this, QStringLiteral("lblDownloadCaption"), QRect(202, 12, 125, 14), QStringLiteral("Download"));
+    lblUpload->setAccessibleName(QStringLiteral("Upload rate"));
+    lblDownload->setAccessibleName(QStringLiteral("Download rate"));
+    const auto describeBar = [&model](ImageView* bar, const QString& name, Direction direction) {
+        bar->DescribeFigure(name, [&model, direction] {
+            return QStringLiteral("%1 %").arg(model.LimitBar(direction).Percent());
+        });
+    };
+    describeBar(pbOnScreenHTx, QStringLiteral("Upload, share of the highest rate"), Direction::Upload);
+    describeBar(pbOnScreenHRx, QStringLiteral("Download, share of the highest rate"), Direction::Download);
     pbOnScreenHTx->setObjectName(QStringLiteral("pbOnScreenHTx"));
     pbOnScreenHTx->setGeometry(QRect(QPoint(17, 54), LimitViewSize));
     pbOnScreenHRx->setObjectName(QStringLiteral("pbOnScreenHRx"));
@@ -36,14 +45,17 @@ RatesRegion::RatesRegion(MeterModel& model, QWidget* parent)
 
     QPushButton* btnTxColor = Button(this, QStringLiteral("btnTxColor"), QStringLiteral("C"), QRect(149, 52, 17, 17));
     btnTxColor->setToolTip(QStringLiteral("Change Upload Color"));
+    btnTxColor->setAccessibleName(QStringLiteral("Upload colour"));
     connect(btnTxColor, &QPushButton::clicked, this, &RatesRegion::TxColorClicked);
     QPushButton* btnRxColor = Button(this, QStringLiteral("btnRxColor"), QStringLiteral("C"), QRect(334, 52, 17, 17));
     btnRxColor->setToolTip(QStringLiteral("Change Download Color"));
+    btnRxColor->setAccessibleName(QStringLiteral("Download colour"));
     connect(btnRxColor, &QPushButton::clicked, this, &RatesRegion::RxColorClicked);
 
     auto* imgTicker = new ImageView(&model.StatusTicker().Image(), this);
     imgTicker->setObjectName(QStringLiteral("imgTicker"));
     imgTicker->setGeometry(17, 77, 345, 18);
+    imgTicker->DescribeFigure(QStringLiteral("Status"), [&model] { return model.StatusTicker().Message(); });
     connect(&model.StatusTicker(), &Ticker::Changed, imgTicker, qOverload<>(&QWidget::update));
 }
 

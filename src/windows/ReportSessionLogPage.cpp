@@ -39,6 +39,7 @@ ReportSessionLogPage::ReportSessionLogPage(const RecordList& records, Environmen
     }
     lvLog = new SessionTable(this);
     lvLog->setObjectName(QStringLiteral("lvLog"));
+    lvLog->setAccessibleName(QStringLiteral("Sessions"));
     lvLog->setGeometry(10, 26, 760, 548);
     lvLog->setModel(&SessionRows);
     LetTabLeaveList(*lvLog);

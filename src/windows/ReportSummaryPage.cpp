@@ -89,6 +89,9 @@ void ReportSummaryPage::CreateLiveTotals()
                                        QRect(firstColumn + column * columnWidth, y, columnWidth - 4, 16), design, 11,
                                        false, QColor(0xE0, 0xE0, 0xE0));
             cell->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            // Named for a screen reader, a cell that changes every second is not announced.
+            cell->setAccessibleName(QString::fromLatin1(rows[size_t(row)]).chopped(1) + u' ' +
+                                    QString::fromLatin1(heads[size_t(column)].first));
             TotalCells[size_t(row)][size_t(column)] = cell;
         }
     }

@@ -2,6 +2,7 @@
 #include "SessionListRegion.h"
 
 #include "CsvExport.h"
+#include "DialogSkin.h"
 #include "Environment.h"
 #include "MainParts.h"
 #include "MeterModel.h"
@@ -116,6 +117,7 @@ SessionListRegion::SessionListRegion(MeterModel& model, Environment& environment
     webLink->setObjectName(QStringLiteral("imgWebLink"));
     webLink->setGeometry(286, 5, 96, 19);
     webLink->setToolTip(SettingsStore::ProductWebAddress);
+    webLink->setAccessibleName(QStringLiteral("Visit the Tallybird web site"));
 }
 
 void SessionListRegion::MakeList()
@@ -124,7 +126,11 @@ void SessionListRegion::MakeList()
     lvLog->setObjectName(QStringLiteral("lvLog"));
     lvLog->setGeometry(ListPlace);
     lvLog->setModel(&SessionRows);
-    lvLog->setFocusPolicy(Qt::NoFocus);
+    // The keyboard reaches it with Tab, and Tab goes on to the buttons; a click leaves it
+    // without the focus, as it always was.
+    lvLog->setFocusPolicy(Qt::TabFocus);
+    LetTabLeaveList(*lvLog);
+    lvLog->setAccessibleName(QStringLiteral("Sessions"));
     lvLog->setStyleSheet(ListStyle());
     const std::array<int, SessionListModel::MainColumnCount> widths{76, 72, 72, 72, 74};
     for (int column = 0; column < SessionListModel::MainColumnCount; ++column)

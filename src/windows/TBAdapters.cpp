@@ -61,6 +61,7 @@ void TfmTBAdapters::CreateControls()
                             "Dial-up.  You can choose to monitor all or a single Network connection."));
     cmbAdapters = new QComboBox(adapters.Page);
     cmbAdapters->setObjectName(QStringLiteral("cmbAdapters"));
+    cmbAdapters->setAccessibleName(SelectionCaption.trimmed());
     adapters.Group->addWidget(cmbAdapters);
     QFrame* tip = DialogFrame(adapters.Page, QStringLiteral("pnlTip"));
     auto* tipLayout = new QVBoxLayout(tip);

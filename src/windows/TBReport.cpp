@@ -15,6 +15,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QScreen>
 #include <QStackedWidget>
 
@@ -51,7 +52,6 @@ TfmTBReport::TfmTBReport(const RecordList& records, Environment& environment, st
 
     CreateTopBar();
     CreatePageButtons();
-    CreateBottomBar();
     pgControlBase = new QStackedWidget(this);
     pgControlBase->setObjectName(QStringLiteral("pgControlBase"));
     pgControlBase->setGeometry(180, 30, 780, 618);
@@ -63,6 +63,8 @@ TfmTBReport::TfmTBReport(const RecordList& records, Environment& environment, st
     pgControlBase->addWidget(YearlyPage);
     SessionLogPage = new ReportSessionLogPage(records, environment, std::move(pauseTick), std::move(resumeTick));
     pgControlBase->addWidget(SessionLogPage);
+    // Made after the pages, the web link comes last on the keyboard's round.
+    CreateBottomBar();
 
     tmr250.setInterval(100);
     connect(&tmr250, &QTimer::timeout, this, &TfmTBReport::tmr250Timer);
@@ -91,7 +93,11 @@ void TfmTBReport::CreateTopBar()
                                    QStringLiteral("[Summary Stats]"), 11, false, ReportCaptionColor);
     QPushButton* btnClose =
         SkinButton(imgBarTop, QStringLiteral("btnClose"), QStringLiteral("X"), QRect(WindowWidth - 30, 6, 22, 18));
+    btnClose->setAccessibleName(QStringLiteral("Close the reports"));
     connect(btnClose, &QPushButton::clicked, this, &TfmTBReport::btnCloseClick);
+    // Escape closes the window, as it closes a dialog.
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
+            &TfmTBReport::btnCloseClick);
 }
 
 void TfmTBReport::CreatePageButtons()
@@ -118,6 +124,7 @@ void TfmTBReport::CreateBottomBar()
     auto* lblWeb = new ClickablePicture(SkinArt::WebLinkPicture, bar,
                                         [this] { Env.OpenUrl(QUrl(SettingsStore::ProductWebAddress)); });
     lblWeb->setObjectName(QStringLiteral("lblWeb"));
+    lblWeb->setAccessibleName(QStringLiteral("Visit the Tallybird web site"));
     lblWeb->setGeometry(WindowWidth - 106, 6, 96, 19);
     lblWeb->setToolTip(SettingsStore::ProductWebAddress);
 }

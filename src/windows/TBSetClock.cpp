@@ -176,6 +176,8 @@ void TfmTBSetClock::CreateControls()
         ->setAlignment(Qt::AlignCenter);
     lblSystemTime = TimeLabel(times, QStringLiteral("lblSystemTime"), QRect(0, 20, half, 36));
     lblInternetTime = TimeLabel(times, QStringLiteral("lblInternetTime"), QRect(half, 20, half, 36));
+    lblSystemTime->setAccessibleName(QStringLiteral("Your System Time"));
+    lblInternetTime->setAccessibleName(QStringLiteral("Internet Atomic Time"));
 
     btnUpdateSystemClock = SkinButton(panel, QStringLiteral("btnUpdateSystemClock"),
                                       QStringLiteral("Update System Clock"), QRect(14, 152, 150, ButtonHeight));

@@ -98,6 +98,7 @@ void TfmTBShowIPs::CreateControls()
     HistoryRows.setColumnCount(int(Columns.size()));
     lvLog = new QTableView(base);
     lvLog->setObjectName(QStringLiteral("lvLog"));
+    lvLog->setAccessibleName(QStringLiteral("IP history"));
     lvLog->setGeometry(Margin, ListTop, width, ListHeight);
     lvLog->setModel(&HistoryRows);
     lvLog->horizontalHeader()->hide();

@@ -84,6 +84,8 @@ TfmTBSmall::TfmTBSmall(MeterModel& model, QWidget* parent)
 {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setWindowTitle(QStringLiteral("Tallybird Small Window"));
+    lblRx->setAccessibleName(QStringLiteral("Download rate"));
+    lblTx->setAccessibleName(QStringLiteral("Upload rate"));
     setMinimumSize(0, SmallWindowLeastHeight);
     setMaximumSize(SmallWindowLargest);
 
@@ -95,10 +97,15 @@ TfmTBSmall::TfmTBSmall(MeterModel& model, QWidget* parent)
     lblCaption->setAttribute(Qt::WA_TransparentForMouseEvents);
     shpTitleBar->setAttribute(Qt::WA_TransparentForMouseEvents);
     btnClose->setToolTip(QStringLiteral("Close"));
+    btnClose->setAccessibleName(QStringLiteral("Back to the main window"));
     connect(btnClose, &QPushButton::clicked, this, &TfmTBSmall::CloseClicked);
     pbOnScreenRx->setObjectName(QStringLiteral("pbOnScreenRx"));
     shpBWSplit->setObjectName(QStringLiteral("shpBWSplit"));
     pbOnScreenTx->setObjectName(QStringLiteral("pbOnScreenTx"));
+    pbOnScreenRx->DescribeFigure(QStringLiteral("Download, last minute"),
+                                 [&model] { return model.Graph().ReadOut(Direction::Download); });
+    pbOnScreenTx->DescribeFigure(QStringLiteral("Upload, last minute"),
+                                 [&model] { return model.Graph().ReadOut(Direction::Upload); });
     pnlBottom->setObjectName(QStringLiteral("pnlBottom"));
     grpResize->setObjectName(QStringLiteral("grpResize"));
 

@@ -17,9 +17,12 @@ TimePanel::TimePanel(MeterModel& model, QWidget* parent)
       lblTime(SkinLabel(this, QStringLiteral("lblTime"), QRect(8, 54, 150, 20), 15, true, BrightText))
 {
     lblDuration->setText(QStringLiteral("00:00:00"));
+    lblDuration->setAccessibleName(QStringLiteral("Online time"));
+    lblTime->setAccessibleName(QStringLiteral("System time"));
     Caption(this, QStringLiteral("lblTimeCaption"), QRect(8, 42, 150, 14), QStringLiteral("System Time"));
     QPushButton* btnResetTime =
         Button(this, QStringLiteral("btnResetTime"), QStringLiteral("Reset"), QRect(164, 21, 48, 17));
+    btnResetTime->setAccessibleName(QStringLiteral("Reset online time"));
     connect(btnResetTime, &QPushButton::clicked, this, [&model] { model.ResetTimer(); });
     QPushButton* btnSetClock =
         Button(this, QStringLiteral("btnSetClock"), QStringLiteral("Set Clock"), QRect(164, 56, 48, 17));

@@ -714,10 +714,12 @@ void TestTBReport::TabLeavesTheList_data()
     QTest::addColumn<int>("presses");
     QTest::addColumn<QString>("focused");
 
-    // In reading order: Close on the top bar, the page buttons down the left, the list, Export.
+    // In reading order: Close on the top bar, the page buttons down the left, the list, Export,
+    // the web link on the bottom bar.
     QTest::newRow("Tab: the next control") << int(Qt::Key_Tab) << 1 << "btnExport";
     QTest::newRow("Shift+Tab: the previous control") << int(Qt::Key_Backtab) << 1 << "btnSessionLog";
-    QTest::newRow("two Tabs: round to the top") << int(Qt::Key_Tab) << 2 << "btnClose";
+    QTest::newRow("two Tabs: the web link") << int(Qt::Key_Tab) << 2 << "lblWeb";
+    QTest::newRow("three Tabs: round to the top") << int(Qt::Key_Tab) << 3 << "btnClose";
     // The page buttons are one stop, at the page shown; the arrow keys move among them.
     QTest::newRow("two Shift+Tabs: past the page buttons") << int(Qt::Key_Backtab) << 2 << "btnClose";
 }

@@ -4,6 +4,7 @@
 #include "ChannelWorker.h"
 #include "ClockSetter.h"
 #include "DialogSkin.h"
+#include "FreedesktopNotifier.h"
 
 #include "Globals.h"
 #include "IPHelper.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QStandardPaths>
 #include <QSystemTrayIcon>
 
@@ -92,8 +94,15 @@ void SystemNotificationArea::SetContextMenu(QMenu* menu)
         Icon->setContextMenu(menu);
 }
 
+void SystemNotificationArea::ShowMessage(const QString& title, const QString& text)
+{
+    if (Icon && Icon->isVisible())
+        Icon->showMessage(title, text, QGuiApplication::windowIcon());
+}
+
 SystemEnvironment::SystemEnvironment()
-    : Table(CreateSystemInterfaceTable()), TrayArea(std::make_unique<SystemNotificationArea>())
+    : Table(CreateSystemInterfaceTable()), TrayArea(std::make_unique<SystemNotificationArea>()),
+      Notifications(std::make_unique<FreedesktopNotifier>([] { return QDBusConnection::sessionBus(); }))
 {
 }
 
@@ -171,6 +180,11 @@ void SystemEnvironment::OpenUrl(const QUrl& url)
 NotificationArea& SystemEnvironment::Tray()
 {
     return *TrayArea;
+}
+
+DesktopNotifier& SystemEnvironment::Notifier()
+{
+    return *Notifications;
 }
 
 bool SystemEnvironment::IsOnline()

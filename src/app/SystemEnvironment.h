@@ -27,6 +27,7 @@ public:
     void SetVisible(bool visible) override;
     bool IsVisible() const override;
     void SetContextMenu(QMenu* menu) override;
+    void ShowMessage(const QString& title, const QString& text) override;
 
 private:
     QSystemTrayIcon& MadeIcon();
@@ -60,6 +61,7 @@ public:
                             const QString& defaultSuffix) override;
     void OpenUrl(const QUrl& url) override;
     NotificationArea& Tray() override;
+    DesktopNotifier& Notifier() override;
     bool IsOnline() override;
     QStringList HostAddresses() override;
     QString DefaultRouteAddress() override;
@@ -69,5 +71,6 @@ public:
 private:
     std::unique_ptr<InterfaceTable> Table;
     std::unique_ptr<SystemNotificationArea> TrayArea;
+    std::unique_ptr<DesktopNotifier> Notifications;
     ChannelWorkerMaker ChannelMaker;
 };

@@ -9,8 +9,10 @@
 #include "LogFile.h"
 #include "ProgramIcon.h"
 #include "SafeWrite.h"
+#include "Settings.h"
 #include "SingleInstance.h"
 #include "SystemEnvironment.h"
+#include "TransferQuota.h"
 #include "UsageReport.h"
 
 #include <QApplication>
@@ -80,20 +82,29 @@ int PrintOut(const QByteArray& report)
     return 0;
 }
 
-// The usage report from the session log, read and never written: the log is neither created,
-// nor cut back, nor moved aside. 1 when the log or the output cannot be used.
+// The usage report from the session log, with the quota from the quota and settings files, all
+// read and never written: no file is created, changed, cut back or moved aside. 1 when the log
+// or the output cannot be used.
 int PrintReport(bool json)
 {
-    RecordList records(SystemDataFolder());
+    const QString folder = SystemDataFolder();
+    RecordList records(folder);
     try {
         records.ReadLog();
     } catch (const LogFileError& error) {
         std::fprintf(stderr, "tallybird: %s\n", error.what());
         return 1;
     }
-    const QDate today = QDate::currentDate();
-    return PrintOut(json ? UsageReport::ReportJson(records, today)
-                         : UsageReport::ReportText(records, today).toLocal8Bit());
+    const QDateTime now = QDateTime::currentDateTime();
+    SettingsRecord settings;
+    if (!SettingsStore(folder, {}, {}).LoadSettings(settings))
+        SettingsStore::ApplyDefaultSettings(settings, now.date());
+    TransferQuota quota([](const QString&) {});
+    quota.LoadQuotaFile(folder + TransferQuota::FileName);
+    quota.QuotaStartDay = settings.QuotaStartDay;
+    const QuotaStanding standing = quota.Standing(records, now);
+    return PrintOut(json ? UsageReport::ReportJson(records, now.date(), standing)
+                         : UsageReport::ReportText(records, now.date(), standing).toLocal8Bit());
 }
 
 // One reading of the interface table, classified as "All Connections (Adapters)" counts it.
@@ -125,10 +136,11 @@ int HandleCommandLine(int argc, char* argv[])
     const QCommandLineOption report(
         QStringLiteral("report"),
         QStringLiteral("Print the download, upload, total and duration of today, this week, this month and this year, "
-                       "and the megabytes of the last 7 active days, from the session log, then exit. The log is "
-                       "only read. A running Tallybird writes its session in progress to the log every five "
-                       "minutes, so that session counts as of its last write, at most five minutes old. Exit "
-                       "status 1 when the log cannot be read."));
+                       "and the megabytes of the last 7 active days, from the session log, and, while the quota "
+                       "is on, its use in this period, then exit. The log, the quota file and the settings file "
+                       "are only read: nothing is created, changed or moved. A running Tallybird writes its "
+                       "session in progress to the log every five minutes, so that session counts as of its "
+                       "last write, at most five minutes old. Exit status 1 when the log cannot be read."));
     const QCommandLineOption interfaces(
         QStringLiteral("interfaces"),
         QStringLiteral("Print each network interface with its kind, whether \"All Connections (Adapters)\" counts "
@@ -138,8 +150,8 @@ int HandleCommandLine(int argc, char* argv[])
     const QCommandLineOption json(
         QStringLiteral("json"),
         QStringLiteral("With --report: print the report as one JSON object, byte counts and seconds as whole "
-                       "numbers, dates as YYYY-MM-DD. With --interfaces: print one JSON array with an object per "
-                       "interface: name, kind, counted, reason, rx_bytes, tx_bytes."));
+                       "numbers, dates as YYYY-MM-DD, the quota under \"quota\". With --interfaces: print one JSON "
+                       "array with an object per interface: name, kind, counted, reason, rx_bytes, tx_bytes."));
     parser.addOption(report);
     parser.addOption(interfaces);
     parser.addOption(json);

@@ -28,10 +28,26 @@ public:
     virtual void SetVisible(bool visible) = 0;
     virtual bool IsVisible() const = 0;
     virtual void SetContextMenu(QMenu* menu) = 0;
+    // A message balloon at the icon, with the program's icon, while the icon shows; nothing
+    // while it is hidden.
+    virtual void ShowMessage(const QString& title, const QString& text) = 0;
 
 signals:
     // A click on the icon (not the context-menu button).
     void Activated();
+};
+
+// The desktop's notification service: a message goes out with the program's name and icon.
+// One that no service takes (none runs, or it refuses or does not answer) comes back through
+// Unanswered, at once or later, so the caller can show it another way.
+class DesktopNotifier : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    virtual void Notify(const QString& title, const QString& text) = 0;
+
+signals:
+    void Unanswered(const QString& title, const QString& text);
 };
 
 // Everything the program asks of the world outside it. main.cpp builds the real one; the
@@ -66,6 +82,7 @@ public:
     virtual void OpenUrl(const QUrl& url) = 0;
 
     virtual NotificationArea& Tray() = 0;
+    virtual DesktopNotifier& Notifier() = 0;
     virtual bool IsOnline() = 0;
 
     // The IPv4 addresses the host's own name resolves to, in the resolver's order; empty when

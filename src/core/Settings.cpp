@@ -34,6 +34,9 @@ struct Key {
     // A text that is always its first-run text: written so whatever the field holds, and not
     // read, a load putting that text in the field.
     bool Fixed = false;
+    // A date the program keeps for itself: written as YYYY-MM-DD whatever the locale, null at the
+    // first run and when absent or unreadable.
+    bool IsoDate = false;
 };
 
 // The keys in the order they are written.
@@ -157,6 +160,9 @@ const std::vector<Key>& Keys()
          .Member = &R::TimePort,
          .FirstRunNumber = SettingsStore::DefaultTimePort,
          .LoadDefault = SettingsStore::DefaultTimePort},
+        {.Name = "QuotaStartDay", .Member = &R::QuotaStartDay, .FirstRunNumber = 1, .LoadDefault = 1},
+        {.Name = "QuotaNotify", .Member = &R::QuotaNotify, .FirstRunNumber = 1, .LoadDefault = 1},
+        {.Name = "QuotaNotified", .Member = &R::QuotaNotified, .IsoDate = true},
     };
     return keys;
 }
@@ -243,8 +249,10 @@ bool SettingsStore::LoadSettings(SettingsRecord& settings) const
                        },
                        [&](QString R::*field) { settings.*field = key.Fixed ? key.FirstRunText : text; },
                        [&](QDate R::*field) {
-                           const QDate date = locale.toDate(text, dateFormat);
-                           settings.*field = date.isValid() ? date : ZeroDate;
+                           const QDate date =
+                               key.IsoDate ? QDate::fromString(text, Qt::ISODate) : locale.toDate(text, dateFormat);
+                           const QDate unreadable = key.IsoDate ? QDate() : ZeroDate;
+                           settings.*field = date.isValid() ? date : unreadable;
                        },
                    },
                    key.Member);
@@ -288,7 +296,7 @@ void SettingsStore::ApplyDefaultSettings(SettingsRecord& settings, const QDate& 
         std::visit(Overloaded{
                        [&](int R::*field) { settings.*field = key.FirstRunNumber; },
                        [&](QString R::*field) { settings.*field = key.FirstRunText; },
-                       [&](QDate R::*field) { settings.*field = today; },
+                       [&](QDate R::*field) { settings.*field = key.IsoDate ? QDate() : today; },
                    },
                    key.Member);
     }
@@ -299,14 +307,16 @@ bool SettingsStore::SaveSettings(const SettingsRecord& settings, QString* error)
     IniFile ini;
     ini.Load(FilePath());
     for (const Key& key : Keys()) {
-        const QString text = key.Fixed
-                                 ? key.FirstRunText
-                                 : std::visit(Overloaded{
-                                                  [&](int R::*field) { return QString::number(settings.*field); },
-                                                  [&](QString R::*field) { return settings.*field; },
-                                                  [&](QDate R::*field) { return FormatShortDate(settings.*field); },
-                                              },
-                                              key.Member);
+        const QString text = key.Fixed ? key.FirstRunText
+                                       : std::visit(Overloaded{
+                                                        [&](int R::*field) { return QString::number(settings.*field); },
+                                                        [&](QString R::*field) { return settings.*field; },
+                                                        [&](QDate R::*field) {
+                                                            return key.IsoDate ? (settings.*field).toString(Qt::ISODate)
+                                                                               : FormatShortDate(settings.*field);
+                                                        },
+                                                    },
+                                                    key.Member);
         ini.SetValue(Section, key.Name, text);
     }
     QString fileError;

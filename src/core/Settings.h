@@ -122,6 +122,13 @@ struct SettingsRecord {
     QString SupportMail;
     QString TimeServer;
     int TimePort = 0;
+    // The day of the month on which the monthly quota's period begins (1 to 31; a day past a
+    // month's end is that month's last day); whether the quota's notifications are sent (off
+    // only at 0); and the first day of the period whose 80 % notification was sent, null before
+    // any was.
+    int QuotaStartDay = 0;
+    int QuotaNotify = 0;
+    QDate QuotaNotified;
 
     // Not stored: derived from iColorRxHigh and iColorTxHigh at start-up.
     int RxColorIndex = 1;

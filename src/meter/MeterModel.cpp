@@ -47,6 +47,12 @@ MeterModel::MeterModel(Environment& environment, MeterView& view, QObject* paren
         else
             PostTickerMessage(QStringLiteral("Service not reached"));
     });
+    // Without a notification service, the tray icon's balloon; hidden with the window shown,
+    // the icon has none.
+    connect(&Env.Notifier(), &DesktopNotifier::Unanswered, this, [this](const QString& title, const QString& text) {
+        if (Env.Tray().IsAvailable() && Env.Tray().IsVisible())
+            Env.Tray().ShowMessage(title, text);
+    });
 }
 
 void MeterModel::Open()
@@ -250,14 +256,29 @@ void MeterModel::ResizeSmallGraphs(const QSize& size)
 void MeterModel::RefreshAndCheckQuota()
 {
     RefreshQuota();
-    if (!Allowance.CheckQuota())
+    const bool notify = Prefs.QuotaNotify != 0;
+    if (Allowance.CheckQuota()) {
+        View.ShowQuotaReached();
+        if (notify)
+            Env.Notifier().Notify(ProgramName, Allowance.ReachedText());
+        RefreshQuota();
         return;
-    View.ShowQuotaReached();
-    RefreshQuota();
+    }
+    // Once per period: the period's first day is kept in the settings file at once, so neither
+    // a restart nor a crash repeats it.
+    const QDate today = Env.Now().date();
+    const QDate periodStart = Allowance.CurrentPeriod(today).First;
+    if (notify && Allowance.WarningDue() && Prefs.QuotaNotified != periodStart) {
+        Env.Notifier().Notify(ProgramName, Allowance.WarningText(today));
+        Prefs.QuotaNotified = periodStart;
+        QString error;
+        NoteWrite(QStringLiteral("Settings not saved"), Store.FilePath(), Store.SaveSettings(Prefs, &error), error);
+    }
 }
 
 void MeterModel::RefreshQuota()
 {
+    Allowance.QuotaStartDay = Prefs.QuotaStartDay;
     Allowance.RefreshQuota(Log, Env.Now().date());
     View.ShowQuota();
 }

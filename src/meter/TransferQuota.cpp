@@ -4,11 +4,13 @@
 #include "Globals.h"
 #include "IniFile.h"
 #include "LogFile.h"
+#include "UsageAggregation.h"
 
 #include <QLocale>
 
-#include <array>
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -17,12 +19,39 @@ const QString Section = QStringLiteral("Quota");
 const QString Month = QStringLiteral("Month");
 const QString Week = QStringLiteral("Week");
 
-constexpr double BytesPerGB = 1024.0 * 1024.0 * 1024.0;
 // The buttons stop at 999.5; anything far beyond that in the file was not written by us.
 constexpr double MaxAmount = 1e6;
 // Room for the largest 64-bit byte count in gigabytes, so the quota text stays fixed-point.
 constexpr int TextPrecision = 10;
 constexpr double Step = 0.5;
+// The share of the allowance whose use is told once per period.
+constexpr double WarningShare = 0.8;
+
+// The date-time value of a date's midnight: its day number.
+double DayValue(const QDate& date)
+{
+    return double(QDate(1899, 12, 30).daysTo(date));
+}
+
+// The day startDay stands for in the month of `day`: the month's last day when it is shorter.
+QDate StartInMonthOf(const QDate& day, int startDay)
+{
+    const QDate first(day.year(), day.month(), 1);
+    return first.addDays(std::min(startDay, first.daysInMonth()) - 1);
+}
+
+// used × lengthDays ÷ passedDays in whole bytes, held at the end of qint64; the use itself
+// while nothing of the period has passed.
+qint64 Projection(qint64 used, double lengthDays, double passedDays)
+{
+    if (used <= 0 || !(passedDays > 0))
+        return used;
+    const long double projected = static_cast<long double>(used) * lengthDays / passedDays;
+    // 2^63, the first value past the end of qint64.
+    if (projected >= 0x1p63L)
+        return std::numeric_limits<qint64>::max();
+    return std::llround(projected);
+}
 
 QLocale WithoutGroups(QLocale locale)
 {
@@ -84,35 +113,48 @@ bool TransferQuota::SaveQuotaFile(const QString& path, QString* error) const
     return file.Save(path, error);
 }
 
-double TransferQuota::QuotaUsed(const RecordList& records, const QString& period, const QDate& today)
+QuotaPeriodRange TransferQuota::PeriodOf(const QString& period, int startDay, const QDate& today)
 {
-    // Which days of today's calendar year belong to the period, worked out once so that each
-    // record costs one lookup. The week is the reports' week (InWeekOf).
-    const bool byWeek = period == Week;
-    const QDate newYear(today.year(), 1, 1);
-    const int dayCount = today.daysInYear();
-    std::array<bool, 366> inPeriod{};
-    for (int i = 0; i < dayCount; ++i) {
-        const QDate day = newYear.addDays(i);
-        inPeriod[size_t(i)] = byWeek ? InWeekOf(day, today) : day.month() == today.month();
+    if (period == Week) {
+        // The days InWeekOf counts, at most six on either side of today.
+        QuotaPeriodRange week{today, today};
+        while (InWeekOf(week.First.addDays(-1), today))
+            week.First = week.First.addDays(-1);
+        while (InWeekOf(week.Last.addDays(1), today))
+            week.Last = week.Last.addDays(1);
+        return week;
     }
+    if (startDay < 1 || startDay > 31)
+        startDay = 1;
+    QDate first = StartInMonthOf(today, startDay);
+    if (first > today)
+        first = StartInMonthOf(today.addMonths(-1), startDay);
+    return {first, StartInMonthOf(first.addMonths(1), startDay).addDays(-1)};
+}
 
-    const double origin = double(QDate(1899, 12, 30).daysTo(newYear));
-    // Unsigned, so corrupt counts wrap instead of overflowing.
-    quint64 sum = 0;
+qint64 TransferQuota::ReceivedIn(const RecordList& records, const QuotaPeriodRange& period)
+{
+    const double first = DayValue(period.First);
+    const double last = DayValue(period.Last);
+    qint64 sum = 0;
     for (int i = 0; i < records.RecordCount(); ++i) {
         const std::optional<const TAccessLog> record = records.RecordAt(i);
         // The whole part of a date-time value is its day, also before day zero.
-        const double day = std::trunc(record->StartTime()) - origin;
-        if (day >= 0 && day < dayCount && inPeriod[size_t(day)])
-            sum += quint64(record->BytesReceived());
+        const double day = std::trunc(record->StartTime());
+        if (day >= first && day <= last)
+            sum = UsageAggregation::SaturatingAdd(sum, record->BytesReceived());
     }
-    return double(qint64(sum)) / BytesPerGB;
+    return sum;
+}
+
+double TransferQuota::QuotaUsed(const RecordList& records, const QString& period, const QDate& today, int startDay)
+{
+    return double(ReceivedIn(records, PeriodOf(period, startDay, today))) / BytesPerGB;
 }
 
 void TransferQuota::RefreshQuota(const RecordList& records, const QDate& today)
 {
-    QuotaUsedGB = QuotaOn ? QuotaUsed(records, QuotaPeriod, today) : 0;
+    QuotaUsedGB = QuotaOn ? QuotaUsed(records, QuotaPeriod, today, QuotaStartDay) : 0;
 }
 
 bool TransferQuota::CheckQuota()
@@ -122,6 +164,50 @@ bool TransferQuota::CheckQuota()
     Post(QStringLiteral("Transfer Quota Exceeded"));
     QuotaOn = false;
     return true;
+}
+
+QuotaStanding TransferQuota::Standing(const RecordList& records, const QDateTime& now) const
+{
+    if (!QuotaOn)
+        return {};
+    QuotaStanding standing;
+    standing.Enabled = true;
+    standing.Weekly = Weekly();
+    standing.Period = CurrentPeriod(now.date());
+    standing.AllowanceBytes = std::llround(QuotaAmount * BytesPerGB);
+    standing.UsedBytes = ReceivedIn(records, standing.Period);
+    const double passedDays = ToDateTimeValue(now) - DayValue(standing.Period.First);
+    standing.ProjectedBytes = Projection(standing.UsedBytes, double(standing.Period.Days()), passedDays);
+    return standing;
+}
+
+bool TransferQuota::WarningDue() const
+{
+    return QuotaOn && QuotaUsedGB < QuotaAmount && QuotaUsedGB >= WarningShare * QuotaAmount;
+}
+
+QString TransferQuota::WarningText(const QDate& today) const
+{
+    const qint64 daysLeft = today.daysTo(CurrentPeriod(today).Last) + 1;
+    return QStringLiteral("%1 % of your %2 %3 quota used (%4), %5")
+        .arg(QString::number(qRound(WarningShare * 100)), QuotaText(QuotaAmount), PeriodAdjective(),
+             QuotaText(QuotaUsedGB),
+             daysLeft == 1 ? QStringLiteral("1 day left") : QStringLiteral("%1 days left").arg(daysLeft));
+}
+
+QString TransferQuota::ReachedText() const
+{
+    return QStringLiteral("%1 %2 quota reached").arg(QuotaText(QuotaAmount), PeriodAdjective());
+}
+
+bool TransferQuota::Weekly() const
+{
+    return QuotaPeriod == Week;
+}
+
+QString TransferQuota::PeriodAdjective() const
+{
+    return Weekly() ? QStringLiteral("weekly") : QStringLiteral("monthly");
 }
 
 bool TransferQuota::btnQuotaUpClick()

@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QList>
+#include <QLocale>
 #include <QStringList>
 
 #include <array>
@@ -38,9 +39,39 @@ std::array<PeriodSums, 4> AllPeriods(const RecordList& records, const QDate& tod
     return sums;
 }
 
+QString GigabyteText(qint64 bytes)
+{
+    return TransferQuota::QuotaText(double(bytes) / TransferQuota::BytesPerGB);
+}
+
+// "Quota  40.1 GB of 50.0 GB this month (to 14 Jan), about 56.8 GB at this rate", or nothing
+// while the quota is off.
+QString QuotaLine(const QuotaStanding& quota)
+{
+    if (!quota.Enabled)
+        return {};
+    return QStringLiteral("Quota  %1 of %2 this %3 (to %4), about %5 at this rate\n")
+        .arg(GigabyteText(quota.UsedBytes), GigabyteText(quota.AllowanceBytes),
+             quota.Weekly ? QStringLiteral("week") : QStringLiteral("month"),
+             QLocale().toString(quota.Period.Last, QStringLiteral("d MMM")), GigabyteText(quota.ProjectedBytes));
+}
+
+QJsonObject QuotaObject(const QuotaStanding& quota)
+{
+    if (!quota.Enabled)
+        return {{QStringLiteral("enabled"), false}};
+    return {{QStringLiteral("enabled"), true},
+            {QStringLiteral("period"), quota.Weekly ? QStringLiteral("week") : QStringLiteral("month")},
+            {QStringLiteral("start"), quota.Period.First.toString(Qt::ISODate)},
+            {QStringLiteral("end"), quota.Period.Last.toString(Qt::ISODate)},
+            {QStringLiteral("allowance"), quota.AllowanceBytes},
+            {QStringLiteral("used"), quota.UsedBytes},
+            {QStringLiteral("projected"), quota.ProjectedBytes}};
+}
+
 } // namespace
 
-QString ReportText(const RecordList& records, const QDate& today)
+QString ReportText(const RecordList& records, const QDate& today, const QuotaStanding& quota)
 {
     const std::array<PeriodSums, 4> sums = AllPeriods(records, today);
     QList<QStringList> periods{{QString(), QStringLiteral("Download"), QStringLiteral("Upload"),
@@ -51,7 +82,7 @@ QString ReportText(const RecordList& records, const QDate& today)
     }
 
     const RecentDaysFigures recent = RecentDays(records);
-    QString text = TextTable(periods, FiguresRight) + u'\n';
+    QString text = TextTable(periods, FiguresRight) + QuotaLine(quota) + u'\n';
     if (recent.Days.empty())
         return text + QStringLiteral("Last 7 active days: none\n");
     QList<QStringList> days{
@@ -63,7 +94,7 @@ QString ReportText(const RecordList& records, const QDate& today)
     return text + TextTable(days, FiguresRight);
 }
 
-QByteArray ReportJson(const RecordList& records, const QDate& today)
+QByteArray ReportJson(const RecordList& records, const QDate& today, const QuotaStanding& quota)
 {
     const std::array<PeriodSums, 4> sums = AllPeriods(records, today);
     QJsonObject report;
@@ -83,6 +114,7 @@ QByteArray ReportJson(const RecordList& records, const QDate& today)
                                 {QStringLiteral("upload"), day.SentBytes}});
     }
     report.insert(QStringLiteral("recent_days"), days);
+    report.insert(QStringLiteral("quota"), QuotaObject(quota));
     return QJsonDocument(report).toJson(QJsonDocument::Indented);
 }
 

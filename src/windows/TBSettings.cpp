@@ -5,8 +5,10 @@
 #include "SkinWidgets.h"
 #include "UpdateCheck.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -34,8 +36,20 @@ PagedDialogGeometry FrameGeometry()
     return geometry;
 }
 
-const QString StyleSheet =
-    QStringLiteral("QCheckBox { color: #E0E0E0; font-family: 'DejaVu Sans'; font-size: 11px; spacing: 6px; }");
+// The start day's 31 days drop down as a scrolled list, not a menu taller than the dialog, its
+// scroll bar in the dialogs' dark look.
+// clang-format off
+const QString StyleSheet = QStringLiteral(
+    "QCheckBox { color: #E0E0E0; font-family: 'DejaVu Sans'; font-size: 11px; spacing: 6px; }"
+    "QComboBox#cmbQuotaStartDay { combobox-popup: 0; }"
+    "#cmbQuotaStartDay QScrollBar:vertical { background: #191919; border: none; margin: 0; width: 10px; }"
+    "#cmbQuotaStartDay QScrollBar::handle:vertical { background: #3C4148; border-radius: 3px; margin: 2px;"
+    " min-height: 18px; }"
+    "#cmbQuotaStartDay QScrollBar::add-line:vertical, #cmbQuotaStartDay QScrollBar::sub-line:vertical"
+    " { height: 0; border: none; }"
+    "#cmbQuotaStartDay QScrollBar::add-page:vertical, #cmbQuotaStartDay QScrollBar::sub-page:vertical"
+    " { background: none; }");
+// clang-format on
 
 QCheckBox* CheckBox(QWidget* parent, const QString& objectName, const QString& text)
 {
@@ -44,6 +58,12 @@ QCheckBox* CheckBox(QWidget* parent, const QString& objectName, const QString& t
     box->setCursor(Qt::PointingHandCursor);
     ApplyDarkPalette(box);
     return box;
+}
+
+// The start day the list shows: the quota counts a day outside 1 to 31 as 1.
+int QuotaStartDayShown(int stored)
+{
+    return stored >= 1 && stored <= 31 ? stored : 1;
 }
 
 // Only a changed tick is written, so a flag stored as neither 0 nor 1 survives a Save.
@@ -97,8 +117,37 @@ void TfmTBSettings::CreateSettingsPage()
     chkTray = CheckBox(page, QStringLiteral("chkTray"), QStringLiteral("Start minimised in system tray"));
     chkAlwaysOnTop =
         CheckBox(page, QStringLiteral("chkAlwaysOnTop"), QStringLiteral("Always appear on top of other windows"));
-    for (QCheckBox* box : {chkStart, chkTray, chkAlwaysOnTop})
-        start->addWidget(box);
+    // The monthly quota's start day at the right of the rows, where their texts leave room: the
+    // sentence's first part on the first row, the rest with the list on the second, the list
+    // reaching down beside the third row's shorter text. The check boxes take only their texts'
+    // width, so a click beside them is not theirs.
+    auto* rows = new QGridLayout;
+    rows->setVerticalSpacing(start->spacing());
+    rows->setHorizontalSpacing(6);
+    rows->addWidget(chkStart, 0, 0, Qt::AlignLeft);
+    rows->addWidget(chkTray, 1, 0, Qt::AlignLeft);
+    rows->addWidget(chkAlwaysOnTop, 2, 0, 1, 2, Qt::AlignLeft);
+    rows->setColumnStretch(0, 1);
+    const QString startDayTip = QStringLiteral("The day of the month on which the monthly quota's period begins; in a "
+                                               "shorter month, that month's last day.");
+    QLabel* starts =
+        DialogLabel(page, QStringLiteral("lblQuotaStarts"), QStringLiteral("Monthly quota starts"), "field");
+    QLabel* onDay = DialogLabel(page, QStringLiteral("lblQuotaStartDay"), QStringLiteral("on day"), "field");
+    cmbQuotaStartDay = new QComboBox(page);
+    cmbQuotaStartDay->setObjectName(QStringLiteral("cmbQuotaStartDay"));
+    for (int day = 1; day <= 31; ++day)
+        cmbQuotaStartDay->addItem(QString::number(day));
+    cmbQuotaStartDay->setCursor(Qt::PointingHandCursor);
+    cmbQuotaStartDay->setMaxVisibleItems(10);
+    cmbQuotaStartDay->view()->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    for (QWidget* part : std::initializer_list<QWidget*>{starts, onDay, cmbQuotaStartDay})
+        part->setToolTip(startDayTip);
+    cmbQuotaStartDay->setAccessibleName(QStringLiteral("Monthly quota starts on day"));
+    rows->addWidget(starts, 0, 1, 1, 2, Qt::AlignRight | Qt::AlignVCenter);
+    rows->addWidget(onDay, 1, 1, Qt::AlignRight | Qt::AlignVCenter);
+    // Centred on the three rows is centred on the second: level with its label.
+    rows->addWidget(cmbQuotaStartDay, 0, 2, 3, 1, Qt::AlignVCenter);
+    start->addLayout(rows);
 
     QVBoxLayout* update = AddDialogSection(
         layout, QStringLiteral("tsUpdate"), QStringLiteral("Automatic Update"),
@@ -188,6 +237,7 @@ void TfmTBSettings::FormCreate()
     chkAlwaysOnTop->setChecked(Prefs.OnTop == 1);
     chkTray->setChecked(Prefs.Minimised == 1);
     cmbCheckUpdate->setCurrentIndex(int(UpdateFrequencyOf(Prefs.ChkUpdate)));
+    cmbQuotaStartDay->setCurrentIndex(QuotaStartDayShown(Prefs.QuotaStartDay) - 1);
 
     Pending = Prefs;
     shpTransmit->SetColor(FromColorRef(Pending.iColorTxHigh));
@@ -227,6 +277,10 @@ void TfmTBSettings::btnSaveClick()
     Prefs.iColorRxLow = Pending.iColorRxLow;
     Prefs.TxColorIndex = Pending.TxColorIndex;
     Prefs.RxColorIndex = Pending.RxColorIndex;
+
+    // A start day outside 1 to 31 shows as 1, as it counts; it too is replaced only by a choice.
+    if (const int day = cmbQuotaStartDay->currentIndex() + 1; day != QuotaStartDayShown(Prefs.QuotaStartDay))
+        Prefs.QuotaStartDay = day;
 
     // An unknown stored value shows as Weekly; it is replaced only by a choice the user made.
     const int frequency = cmbCheckUpdate->currentIndex();

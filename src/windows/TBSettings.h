@@ -16,9 +16,10 @@ class QCheckBox;
 class QComboBox;
 class QSlider;
 
-// The modal settings: start-up, staying on top, the update frequency, the main window's
-// transparency and the two graph colours. It edits the caller's settings record, which reaches
-// the file at the next save; the transparency shows on the main window while the slider moves.
+// The modal settings: start-up, staying on top, the monthly quota's start day, the update
+// frequency, the main window's transparency and the two graph colours. It edits the caller's
+// settings record, which reaches the file at the next save; the transparency shows on the main
+// window while the slider moves.
 class TfmTBSettings : public QDialog {
     Q_OBJECT
 public:
@@ -61,6 +62,7 @@ private:
     QCheckBox* chkTray = nullptr;
     QCheckBox* chkAlwaysOnTop = nullptr;
     QComboBox* cmbCheckUpdate = nullptr;
+    QComboBox* cmbQuotaStartDay = nullptr;
     QSlider* trakTransparancy = nullptr;
     ColorSwatch* shpTransmit = nullptr;
     ColorSwatch* shpReceive = nullptr;

@@ -5,6 +5,7 @@
 #endif
 #include "LogFile.h"
 #include "TestFiles.h"
+#include "TransferQuota.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -117,6 +118,7 @@ class TestReportCommand : public QObject {
 private slots:
     void JsonReport();
     void TextReport();
+    void QuotaReport();
     void RecentDaysOfALogOutOfOrder();
     void MissingLogIsAnEmptyReport();
     void UnreadableLog_data();
@@ -179,8 +181,67 @@ void TestReportCommand::JsonReport()
          QJsonArray{QJsonObject{{"date", today.toString(Qt::ISODate)}, {"download", Max}, {"upload", 5'500}},
                     QJsonObject{{"date", today.addYears(-2).toString(Qt::ISODate)},
                                 {"download", 7'000'000},
-                                {"upload", 1'000}}}}};
+                                {"upload", 1'000}}}},
+        {"quota", QJsonObject{{"enabled", false}}}};
     QCOMPARE(document.object(), expected);
+}
+
+// A quota of 50 GB a month from the 15th, from the quota and settings files: its period, the
+// use in it and where that use is heading; the files are read and left as they were.
+void TestReportCommand::QuotaReport()
+{
+    constexpr qint64 GB = 1024LL * 1024 * 1024;
+    QTemporaryDir folder;
+    const QString data = folder.filePath(QStringLiteral("data/Tallybird/"));
+    WriteFile(data + QStringLiteral("Tallybird.ini"), "[Program]\nExists=YES\nQuotaStartDay=15\n");
+    WriteFile(data + QStringLiteral("Quota.tbp"), "[Quota]\nExists=YES\nQuotaSet=50\nQuotaOn=1\nQuotaPeriod=Month\n");
+    const QDateTime before = QDateTime::currentDateTime();
+    const QuotaPeriodRange period = TransferQuota::PeriodOf(QStringLiteral("Month"), 15, before.date());
+    RecordList log(data);
+    const auto add = [&](const QDate& day, qint64 received) {
+        log.ChangeRecord(log.CreateRecord(), [&](TAccessLog& record) {
+            record.SetStartTime(ToDateTimeValue(QDateTime(day, QTime(0, 0))));
+            record.SetBytesReceived(received);
+            record.SetBytesSent(GB);
+        });
+    };
+    add(period.First.addDays(-1), 100 * GB);
+    add(period.First, 20 * GB);
+    add(before.date(), GB / 2);
+    log.RewriteLog();
+    const QStringList files = Listing(folder);
+
+    const Run json = RunProgram(folder, {QStringLiteral("--report"), QStringLiteral("--json")});
+    const Run text = RunProgram(folder, {QStringLiteral("--report")});
+    const QDateTime after = QDateTime::currentDateTime();
+    if (after.date() != before.date())
+        QSKIP("the day changed while the report ran");
+    QCOMPARE(Listing(folder), files);
+    QCOMPARE(json.ExitCode, 0);
+    QCOMPARE(text.ExitCode, 0);
+
+    QJsonObject quota = QJsonDocument::fromJson(json.Output)["quota"].toObject();
+    // Used × length ÷ the part of the period that has passed, taken some time between the two
+    // readings of the clock.
+    const qint64 used = 20 * GB + GB / 2;
+    const double length = double(period.Days());
+    const auto projectedAt = [&](const QDateTime& now) {
+        return double(used) * length / (ToDateTimeValue(now) - ToDateTimeValue(period.First.startOfDay()));
+    };
+    const double projected = quota.take(QStringLiteral("projected")).toDouble();
+    QVERIFY2(projected <= projectedAt(before) + 1 && projected >= projectedAt(after) - 1,
+             qPrintable(QString::number(projected, 'f', 0)));
+    QCOMPARE(quota, (QJsonObject{{"enabled", true},
+                                 {"period", "month"},
+                                 {"start", period.First.toString(Qt::ISODate)},
+                                 {"end", period.Last.toString(Qt::ISODate)},
+                                 {"allowance", 50 * GB},
+                                 {"used", used}}));
+
+    const QString line = QStringLiteral("Quota  20.5 GB of 50.0 GB this month (to %1), about ")
+                             .arg(QLocale().toString(period.Last, QStringLiteral("d MMM")));
+    QVERIFY2(text.Output.contains("\n" + line.toUtf8()), text.Output.constData());
+    QVERIFY2(text.Output.contains(" at this rate\n\nLast 7 active days"), text.Output.constData());
 }
 
 void TestReportCommand::TextReport()
@@ -389,6 +450,7 @@ void TestReportCommand::HelpTellsBothOptions()
     QVERIFY2(help.contains("--report Print the download, upload, total and duration"), help.constData());
     QVERIFY2(help.contains("--json With --report: print the report as one JSON object"), help.constData());
     QVERIFY2(help.contains("at most five minutes old"), help.constData());
+    QVERIFY2(help.contains("The log, the quota file and the settings file are only read"), help.constData());
     QVERIFY2(help.contains("--interfaces Print each network interface with its kind"), help.constData());
     QVERIFY2(help.contains("With --interfaces: print one JSON array"), help.constData());
 }

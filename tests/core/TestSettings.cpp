@@ -162,6 +162,9 @@ void TestSettings::AbsentKeysReadAsZero()
     QCOMPARE(settings.iSmallHeight, 132);
     QCOMPARE(settings.TimePort, 37);
     QCOMPARE(settings.NextChkUpdate, ZeroDate);
+    QCOMPARE(settings.QuotaStartDay, 1);
+    QCOMPARE(settings.QuotaNotify, 1);
+    QCOMPARE(settings.QuotaNotified, QDate());
 
     // Every other key read as 0 or empty, whatever the record held before.
     QVERIFY(Store().SaveSettings(settings));
@@ -173,6 +176,8 @@ void TestSettings::AbsentKeysReadAsZero()
         {QStringLiteral("iSmallWidth"), QStringLiteral("240")},
         {QStringLiteral("iSmallHeight"), QStringLiteral("132")},
         {QStringLiteral("TimePort"), QStringLiteral("37")},
+        {QStringLiteral("QuotaStartDay"), QStringLiteral("1")},
+        {QStringLiteral("QuotaNotify"), QStringLiteral("1")},
     };
     for (const QString& key : KeyOrder()) {
         const QString value = SavedValue(Store(), key);
@@ -198,6 +203,12 @@ void TestSettings::UnreadableValuesFallBack_data()
     QTest::newRow("small height too large") << "iSmallHeight" << QByteArray("99999999999") << "132";
     QTest::newRow("small width empty") << "iSmallWidth" << QByteArray("") << "240";
     QTest::newRow("date unreadable") << "NextChkUpdate" << QByteArray("someday") << FormatShortDate(ZeroDate);
+    QTest::newRow("quota start day unreadable") << "QuotaStartDay" << QByteArray("15th") << "1";
+    QTest::newRow("quota notify unreadable") << "QuotaNotify" << QByteArray("yes") << "1";
+    // The program's own date is ISO whatever the locale; a short date is no such date.
+    QTest::newRow("quota notified as short date")
+        << "QuotaNotified" << FormatShortDate(QDate(2026, 12, 15)).toUtf8() << "";
+    QTest::newRow("quota notified") << "QuotaNotified" << QByteArray("2026-12-15") << "2026-12-15";
 }
 
 void TestSettings::UnreadableValuesFallBack()
@@ -392,7 +403,10 @@ void TestSettings::RoundTrip()
     settings.NotifyMessage = QStringLiteral("say \"hi\"; [not a section]");
     settings.NextChkUpdate = QDate(2031, 1, 31);
     settings.iSmallWidth = 300;
+    settings.QuotaStartDay = 31;
+    settings.QuotaNotified = QDate(2027, 1, 31);
     QVERIFY(Store().SaveSettings(settings));
+    QCOMPARE(SavedValue(Store(), QStringLiteral("QuotaNotified")), QStringLiteral("2027-01-31"));
 
     SettingsRecord loaded;
     QVERIFY(Store().LoadSettings(loaded));
@@ -400,6 +414,8 @@ void TestSettings::RoundTrip()
     QCOMPARE(loaded.MonitorAdapter, settings.MonitorAdapter);
     QCOMPARE(loaded.NotifyMessage, settings.NotifyMessage);
     QCOMPARE(loaded.NextChkUpdate, settings.NextChkUpdate);
+    QCOMPARE(loaded.QuotaStartDay, 31);
+    QCOMPARE(loaded.QuotaNotified, settings.QuotaNotified);
 
     // Every key: the reloaded record writes the same file again.
     QTemporaryDir other;

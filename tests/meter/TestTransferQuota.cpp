@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <limits>
 
 class TestTransferQuota : public QObject {
@@ -18,6 +19,16 @@ private slots:
     void QuotaUsedCountsPeriod_data();
     void QuotaUsedCountsPeriod();
     void OnlyReceivedBytesCount();
+    void PeriodOf_data();
+    void PeriodOf();
+    void MonthlyPeriodsTileTheCalendar();
+    void QuotaUsedFollowsTheStartDay();
+    void Standing_data();
+    void Standing();
+    void WarningDue_data();
+    void WarningDue();
+    void NotificationTexts_data();
+    void NotificationTexts();
     void CheckQuota_data();
     void CheckQuota();
     void UpDown_data();
@@ -135,6 +146,217 @@ void TestTransferQuota::OnlyReceivedBytesCount()
     f.AddRecord(QDateTime(today, QTime(10, 0)), 3 * GB, 2 * GB);
     f.AddRecord(QDateTime(today, QTime(11, 0)), 3 * GB + GB / 2);
     QCOMPARE(TransferQuota::QuotaUsed(f.Records, QStringLiteral("Month"), today), 6.5);
+}
+
+void TestTransferQuota::PeriodOf_data()
+{
+    QTest::addColumn<QString>("period");
+    QTest::addColumn<int>("startDay");
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<QDate>("first");
+    QTest::addColumn<QDate>("last");
+
+    const QString month = QStringLiteral("Month");
+    QTest::newRow("calendar month") << month << 1 << QDate(2026, 3, 3) << QDate(2026, 3, 1) << QDate(2026, 3, 31);
+    QTest::newRow("calendar month's last day")
+        << month << 1 << QDate(2026, 12, 31) << QDate(2026, 12, 1) << QDate(2026, 12, 31);
+    QTest::newRow("15th: its first day") << month << 15 << QDate(2026, 12, 15) << QDate(2026, 12, 15)
+                                         << QDate(2027, 1, 14);
+    QTest::newRow("15th: before it, across the year's end")
+        << month << 15 << QDate(2027, 1, 14) << QDate(2026, 12, 15) << QDate(2027, 1, 14);
+    QTest::newRow("15th: the next period")
+        << month << 15 << QDate(2027, 1, 15) << QDate(2027, 1, 15) << QDate(2027, 2, 14);
+    QTest::newRow("31st: February of a common year starts on the 28th")
+        << month << 31 << QDate(2027, 2, 27) << QDate(2027, 1, 31) << QDate(2027, 2, 27);
+    QTest::newRow("31st: from 28 February")
+        << month << 31 << QDate(2027, 2, 28) << QDate(2027, 2, 28) << QDate(2027, 3, 30);
+    QTest::newRow("31st: February of a leap year starts on the 29th")
+        << month << 31 << QDate(2028, 2, 28) << QDate(2028, 1, 31) << QDate(2028, 2, 28);
+    QTest::newRow("31st: from 29 February")
+        << month << 31 << QDate(2028, 2, 29) << QDate(2028, 2, 29) << QDate(2028, 3, 30);
+    QTest::newRow("29th: common year") << month << 29 << QDate(2027, 2, 28) << QDate(2027, 2, 28) << QDate(2027, 3, 28);
+    QTest::newRow("29th: leap year, the day before")
+        << month << 29 << QDate(2028, 2, 28) << QDate(2028, 1, 29) << QDate(2028, 2, 28);
+    QTest::newRow("30th: in March after a short February")
+        << month << 30 << QDate(2027, 3, 1) << QDate(2027, 2, 28) << QDate(2027, 3, 29);
+    QTest::newRow("31st: April has 30 days")
+        << month << 31 << QDate(2026, 5, 30) << QDate(2026, 4, 30) << QDate(2026, 5, 30);
+    QTest::newRow("31st: New Year's Eve")
+        << month << 31 << QDate(2026, 12, 31) << QDate(2026, 12, 31) << QDate(2027, 1, 30);
+    QTest::newRow("day 0 is the calendar month")
+        << month << 0 << QDate(2027, 2, 10) << QDate(2027, 2, 1) << QDate(2027, 2, 28);
+    QTest::newRow("day 32 is the calendar month")
+        << month << 32 << QDate(2028, 2, 10) << QDate(2028, 2, 1) << QDate(2028, 2, 29);
+    QTest::newRow("negative day is the calendar month")
+        << month << -15 << QDate(2027, 1, 20) << QDate(2027, 1, 1) << QDate(2027, 1, 31);
+    QTest::newRow("other text: month") << "week" << 10 << QDate(2027, 1, 5) << QDate(2026, 12, 10) << QDate(2027, 1, 9);
+
+    // The week ignores the start day and stays within the calendar year.
+    const QString week = QStringLiteral("Week");
+    QTest::newRow("week") << week << 15 << QDate(2016, 3, 3) << QDate(2016, 2, 29) << QDate(2016, 3, 6);
+    QTest::newRow("week 53 from 1 January") << week << 1 << QDate(2016, 1, 1) << QDate(2016, 1, 1) << QDate(2016, 1, 3);
+    QTest::newRow("week 1 to 31 December")
+        << week << 1 << QDate(2014, 12, 30) << QDate(2014, 12, 29) << QDate(2014, 12, 31);
+}
+
+void TestTransferQuota::PeriodOf()
+{
+    QFETCH(QString, period);
+    QFETCH(int, startDay);
+    QFETCH(QDate, today);
+    QFETCH(QDate, first);
+    QFETCH(QDate, last);
+    QCOMPARE(TransferQuota::PeriodOf(period, startDay, today), (QuotaPeriodRange{first, last}));
+}
+
+// For every start day and every day of a common year, a leap year and the year ends around them:
+// the period holds the day, begins on the start day (or the month's last day), and the next one
+// begins the day after it ends.
+void TestTransferQuota::MonthlyPeriodsTileTheCalendar()
+{
+    const QString month = QStringLiteral("Month");
+    for (int startDay = 1; startDay <= 31; ++startDay) {
+        for (QDate today(2026, 12, 1); today <= QDate(2029, 1, 31); today = today.addDays(1)) {
+            const QuotaPeriodRange period = TransferQuota::PeriodOf(month, startDay, today);
+            const QString where = QStringLiteral("start day %1, %2").arg(startDay).arg(today.toString(Qt::ISODate));
+            QVERIFY2(period.First <= today && today <= period.Last, qPrintable(where));
+            QVERIFY2(period.First.day() == std::min(startDay, period.First.daysInMonth()), qPrintable(where));
+            QVERIFY2(period.Days() >= 28 && period.Days() <= 31, qPrintable(where));
+            QVERIFY2(TransferQuota::PeriodOf(month, startDay, period.Last.addDays(1)).First == period.Last.addDays(1),
+                     qPrintable(where));
+        }
+    }
+}
+
+void TestTransferQuota::QuotaUsedFollowsTheStartDay()
+{
+    Fixture f;
+    f.AddRecord(QDateTime(QDate(2026, 12, 14), QTime(23, 59, 59)), 8 * GB);
+    f.AddRecord(QDateTime(QDate(2026, 12, 15), QTime(0, 0)), GB);
+    f.AddRecord(QDateTime(QDate(2027, 1, 14), QTime(23, 0)), 2 * GB);
+    f.AddRecord(QDateTime(QDate(2027, 1, 15), QTime(0, 0)), 16 * GB);
+    f.Quota.QuotaOn = true;
+    f.Quota.QuotaStartDay = 15;
+    f.Quota.RefreshQuota(f.Records, QDate(2027, 1, 5));
+    QCOMPARE(f.Quota.QuotaUsedGB, 3.0);
+    // The default start day is the calendar month, as it always was.
+    f.Quota.QuotaStartDay = 1;
+    f.Quota.RefreshQuota(f.Records, QDate(2027, 1, 5));
+    QCOMPARE(f.Quota.QuotaUsedGB, 18.0);
+}
+
+void TestTransferQuota::Standing_data()
+{
+    QTest::addColumn<bool>("on");
+    QTest::addColumn<QString>("period");
+    QTest::addColumn<QDateTime>("now");
+    QTest::addColumn<qint64>("used");
+    QTest::addColumn<qint64>("projected");
+
+    const QDateTime jan5(QDate(2027, 1, 5), QTime(12, 0)); // 21.5 of the 31 days from 15 December
+    QTest::newRow("month from the 15th") << true << "Month" << jan5 << 43 * GB << 62 * GB;
+    QTest::newRow("nothing used") << true << "Month" << jan5 << qint64(0) << qint64(0);
+    QTest::newRow("the period's first moment")
+        << true << "Month" << QDateTime(QDate(2026, 12, 15), QTime(0, 0)) << 43 * GB << 43 * GB;
+    // Sunday noon: 6.5 of the 7 days.
+    QTest::newRow("week") << true << "Week" << QDateTime(QDate(2027, 1, 10), QTime(12, 0)) << 13 * GB << 14 * GB;
+    QTest::newRow("beyond qint64") << true << "Month" << QDateTime(QDate(2026, 12, 15), QTime(0, 0, 1))
+                                   << std::numeric_limits<qint64>::max() / 2 << std::numeric_limits<qint64>::max();
+    QTest::newRow("off") << false << "Month" << jan5 << qint64(0) << qint64(0);
+}
+
+void TestTransferQuota::Standing()
+{
+    QFETCH(bool, on);
+    QFETCH(QString, period);
+    QFETCH(QDateTime, now);
+    QFETCH(qint64, used);
+    QFETCH(qint64, projected);
+
+    Fixture f;
+    f.Quota.QuotaOn = on;
+    f.Quota.QuotaAmount = 50;
+    f.Quota.QuotaPeriod = period;
+    f.Quota.QuotaStartDay = 15;
+    // Outside the period on either side, and upload: none of it counts.
+    f.AddRecord(QDateTime(QDate(2026, 12, 14), QTime(23, 0)), GB);
+    f.AddRecord(QDateTime(QDate(2027, 1, 15), QTime(0, 0)), GB);
+    f.AddRecord(now, 0, GB);
+    if (used > 0)
+        f.AddRecord(now, used);
+
+    const QuotaStanding standing = f.Quota.Standing(f.Records, now);
+    QCOMPARE(standing.Enabled, on);
+    if (!on)
+        return;
+    QCOMPARE(standing.Weekly, period == u"Week");
+    QCOMPARE(standing.Period, f.Quota.CurrentPeriod(now.date()));
+    QCOMPARE(standing.AllowanceBytes, 50 * GB);
+    QCOMPARE(standing.UsedBytes, used);
+    QCOMPARE(standing.ProjectedBytes, projected);
+}
+
+void TestTransferQuota::WarningDue_data()
+{
+    QTest::addColumn<bool>("on");
+    QTest::addColumn<double>("amount");
+    QTest::addColumn<double>("used");
+    QTest::addColumn<bool>("due");
+
+    QTest::newRow("below 80 %") << true << 50.0 << 39.9 << false;
+    QTest::newRow("80 %") << true << 50.0 << 40.0 << true;
+    QTest::newRow("just below the allowance") << true << 50.0 << 49.9 << true;
+    QTest::newRow("reached: that is the other notification") << true << 50.0 << 50.0 << false;
+    QTest::newRow("allowance 0") << true << 0.0 << 0.0 << false;
+    QTest::newRow("off") << false << 50.0 << 45.0 << false;
+}
+
+void TestTransferQuota::WarningDue()
+{
+    QFETCH(bool, on);
+    QFETCH(double, amount);
+    QFETCH(double, used);
+    QFETCH(bool, due);
+
+    Fixture f;
+    f.Quota.QuotaOn = on;
+    f.Quota.QuotaAmount = amount;
+    f.Quota.QuotaUsedGB = used;
+    QCOMPARE(f.Quota.WarningDue(), due);
+}
+
+void TestTransferQuota::NotificationTexts_data()
+{
+    QTest::addColumn<QString>("period");
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<QString>("warning");
+    QTest::addColumn<QString>("reached");
+
+    QTest::newRow("month: 9 days to 14 January")
+        << "Month" << QDate(2027, 1, 6) << "80 % of your 50.0 GB monthly quota used (40.1 GB), 9 days left"
+        << "50.0 GB monthly quota reached";
+    QTest::newRow("month: its last day") << "Month" << QDate(2027, 1, 14)
+                                         << "80 % of your 50.0 GB monthly quota used (40.1 GB), 1 day left"
+                                         << "50.0 GB monthly quota reached";
+    QTest::newRow("week: Thursday") << "Week" << QDate(2027, 1, 7)
+                                    << "80 % of your 50.0 GB weekly quota used (40.1 GB), 4 days left"
+                                    << "50.0 GB weekly quota reached";
+}
+
+void TestTransferQuota::NotificationTexts()
+{
+    QFETCH(QString, period);
+    QFETCH(QDate, today);
+    QFETCH(QString, warning);
+    QFETCH(QString, reached);
+
+    Fixture f;
+    f.Quota.QuotaAmount = 50;
+    f.Quota.QuotaUsedGB = 40.1;
+    f.Quota.QuotaPeriod = period;
+    f.Quota.QuotaStartDay = 15;
+    QCOMPARE(f.Quota.WarningText(today), warning);
+    QCOMPARE(f.Quota.ReachedText(), reached);
 }
 
 void TestTransferQuota::CheckQuota_data()

@@ -48,6 +48,11 @@ public:
     void SetVisible(bool visible) override { Visible = visible; }
     bool IsVisible() const override { return Visible; }
     void SetContextMenu(QMenu* menu) override { Menu = menu; }
+    // Each message asked for, as "title: text", whether the icon shows or not.
+    void ShowMessage(const QString& title, const QString& text) override
+    {
+        Balloons << title + QStringLiteral(": ") + text;
+    }
     void Click() { emit Activated(); }
 
     bool Available = true;
@@ -55,6 +60,22 @@ public:
     QIcon Icon;
     QString ToolTip;
     QMenu* Menu = nullptr;
+    QStringList Balloons;
+};
+
+// Records each message as "title: text"; without a service every message comes back unanswered.
+class FakeDesktopNotifier : public DesktopNotifier {
+    Q_OBJECT
+public:
+    void Notify(const QString& title, const QString& text) override
+    {
+        Messages << title + QStringLiteral(": ") + text;
+        if (!ServiceRuns)
+            emit Unanswered(title, text);
+    }
+
+    bool ServiceRuns = true;
+    QStringList Messages;
 };
 
 // An Environment of fakes: temporary folders, a settable clock, scripted answers.
@@ -79,6 +100,7 @@ public:
                             const QString& defaultSuffix) override;
     void OpenUrl(const QUrl& url) override { OpenedUrls << url; }
     NotificationArea& Tray() override { return TrayArea; }
+    DesktopNotifier& Notifier() override { return Notifications; }
     bool IsOnline() override { return Online; }
     QStringList HostAddresses() override { return HostAddressList; }
     QString DefaultRouteAddress() override { return RouteAddress; }
@@ -105,6 +127,7 @@ public:
     bool ClockThrows = false;
     FakeInterfaceTable Table;
     FakeNotificationArea TrayArea;
+    FakeDesktopNotifier Notifications;
     bool Online = false;
     QStringList HostAddressList;
     QString RouteAddress;

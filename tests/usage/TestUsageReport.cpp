@@ -74,6 +74,8 @@ private slots:
     void Text();
     void EmptyLog();
     void Json();
+    void Quota_data();
+    void Quota();
     void DayThatIsNoDate();
     void ClockSetBack();
     void DurationSeconds_data();
@@ -115,9 +117,13 @@ void TestUsageReport::EmptyLog()
                                                                    "\n"
                                                                    "Last 7 active days: none\n"));
     const QJsonObject zero = Period(0, 0, 0, 0);
-    QCOMPARE(
-        QJsonDocument::fromJson(UsageReport::ReportJson(empty, Today)).object(),
-        (QJsonObject{{"today", zero}, {"week", zero}, {"month", zero}, {"year", zero}, {"recent_days", QJsonArray()}}));
+    QCOMPARE(QJsonDocument::fromJson(UsageReport::ReportJson(empty, Today)).object(),
+             (QJsonObject{{"today", zero},
+                          {"week", zero},
+                          {"month", zero},
+                          {"year", zero},
+                          {"recent_days", QJsonArray()},
+                          {"quota", QJsonObject{{"enabled", false}}}}));
 }
 
 void TestUsageReport::Json()
@@ -139,9 +145,65 @@ void TestUsageReport::Json()
         {"recent_days",
          // The record of 2 January came last, yet takes its place among the dates.
          QJsonArray{Day("2026-12-12", 4 * MB, 300 * KB), Day("2026-12-10", 10 * MB, MB),
-                    Day("2026-11-30", 2 * GB, 100 * MB), Day("2026-01-02", Max - 5, 7), Day("2025-12-12", 5 * MB, 0)}}};
+                    Day("2026-11-30", 2 * GB, 100 * MB), Day("2026-01-02", Max - 5, 7), Day("2025-12-12", 5 * MB, 0)}},
+        {"quota", QJsonObject{{"enabled", false}}}};
     QCOMPARE(document.object(), expected);
     QVERIFY(json.contains("\"download\": 9223372036854775802"));
+}
+
+void TestUsageReport::Quota_data()
+{
+    QTest::addColumn<bool>("weekly");
+    QTest::addColumn<QDate>("first");
+    QTest::addColumn<QDate>("last");
+    QTest::addColumn<qint64>("used");
+    QTest::addColumn<qint64>("projected");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QJsonObject>("json");
+
+    QTest::newRow("month across the year's end")
+        << false << QDate(2026, 12, 15) << QDate(2027, 1, 14) << 43057807360LL << 61000000000LL
+        << "Quota  40.1 GB of 50.0 GB this month (to 14 Jan), about 56.8 GB at this rate"
+        << QJsonObject{{"enabled", true},           {"period", "month"},          {"start", "2026-12-15"},
+                       {"end", "2027-01-14"},       {"allowance", 53687091200LL}, {"used", 43057807360LL},
+                       {"projected", 61000000000LL}};
+    QTest::newRow("week") << true << QDate(2026, 12, 7) << QDate(2026, 12, 13) << 0LL << 0LL
+                          << "Quota  0.0 GB of 50.0 GB this week (to 13 Dec), about 0.0 GB at this rate"
+                          << QJsonObject{{"enabled", true},     {"period", "week"},           {"start", "2026-12-07"},
+                                         {"end", "2026-12-13"}, {"allowance", 53687091200LL}, {"used", 0},
+                                         {"projected", 0}};
+}
+
+// The quota's standing is TransferQuota's; the report writes it down.
+void TestUsageReport::Quota()
+{
+    QFETCH(bool, weekly);
+    QFETCH(QDate, first);
+    QFETCH(QDate, last);
+    QFETCH(qint64, used);
+    QFETCH(qint64, projected);
+    QFETCH(QString, line);
+    QFETCH(QJsonObject, json);
+
+    FixtureLog log;
+    const QuotaStanding quota{true, weekly, {first, last}, 50 * GB, used, projected};
+    const QByteArray report = UsageReport::ReportJson(log.List, Today, quota);
+    QCOMPARE(QJsonDocument::fromJson(report)["quota"].toObject(), json);
+    if (!weekly)
+        QVERIFY(report.contains("\"allowance\": 53687091200,"));
+    // The other figures are those of the report without a quota.
+    QJsonObject rest = QJsonDocument::fromJson(report).object();
+    rest.remove(QStringLiteral("quota"));
+    QJsonObject without = QJsonDocument::fromJson(UsageReport::ReportJson(log.List, Today)).object();
+    without.remove(QStringLiteral("quota"));
+    QCOMPARE(rest, without);
+
+    // The line goes under the period table.
+    const QStringList lines = UsageReport::ReportText(log.List, Today, quota).split(u'\n');
+    const QStringList plain = UsageReport::ReportText(log.List, Today).split(u'\n');
+    QCOMPARE(lines.mid(0, 5), plain.mid(0, 5));
+    QCOMPARE(lines.at(5), line);
+    QCOMPARE(lines.mid(6), plain.mid(5));
 }
 
 void TestUsageReport::DayThatIsNoDate()

@@ -40,6 +40,7 @@ SettingsRecord Stored()
     settings.iColorRxLow = 128;
     settings.iColorTxHigh = Green;
     settings.iColorTxLow = 32768;
+    settings.QuotaStartDay = 1;
     DeriveColorIndices(settings);
     return settings;
 }
@@ -64,6 +65,7 @@ public:
     QCheckBox* Check(const char* name) { return Child<QCheckBox>(name); }
     QSlider* Slider() { return Child<QSlider>("trakTransparancy"); }
     QComboBox* Frequency() { return Child<QComboBox>("cmbCheckUpdate"); }
+    QComboBox* QuotaStartDay() { return Child<QComboBox>("cmbQuotaStartDay"); }
     QColor Swatch(const char* name) { return static_cast<ColorSwatch*>(Child<QWidget>(name))->Color(); }
     void ClickSwatch(const char* name, int times = 1)
     {
@@ -95,6 +97,8 @@ private slots:
     void OpensWithTheStoredSettings();
     void SwatchesStepInTheirDirectionsOrder_data();
     void SwatchesStepInTheirDirectionsOrder();
+    void QuotaStartDayShown_data();
+    void QuotaStartDayShown();
     void SaveWritesExactlyTheChanges_data();
     void SaveWritesExactlyTheChanges();
     void SliderAppliesAtOnceAndCancelRestores_data();
@@ -106,6 +110,7 @@ private slots:
     void FrameFollowsTheLayout();
     void TitleAndBottomBarColours();
     void TextsShownWhole();
+    void QuotaStartDayBesideTheCheckBoxes();
 };
 
 void TestTBSettings::OpensWithTheStoredSettings_data()
@@ -148,6 +153,33 @@ void TestTBSettings::OpensWithTheStoredSettings()
     QCOMPARE(fixture.Swatch("shpTransmit"), FromColorRef(12345));
     // Opening shows the transparency without applying it.
     QCOMPARE(fixture.Applied, QList<int>());
+}
+
+void TestTBSettings::QuotaStartDayShown_data()
+{
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("first run") << 1 << "1";
+    QTest::newRow("15th") << 15 << "15";
+    QTest::newRow("31st") << 31 << "31";
+    // As the quota counts them: the calendar month.
+    QTest::newRow("0") << 0 << "1";
+    QTest::newRow("45") << 45 << "1";
+}
+
+void TestTBSettings::QuotaStartDayShown()
+{
+    QFETCH(int, stored);
+    QFETCH(QString, shown);
+
+    SettingsRecord settings = Stored();
+    settings.QuotaStartDay = stored;
+    Fixture fixture(settings);
+    QCOMPARE(fixture.QuotaStartDay()->count(), 31);
+    QCOMPARE(fixture.QuotaStartDay()->itemText(0), QStringLiteral("1"));
+    QCOMPARE(fixture.QuotaStartDay()->itemText(30), QStringLiteral("31"));
+    QCOMPARE(fixture.QuotaStartDay()->currentText(), shown);
 }
 
 void TestTBSettings::SwatchesStepInTheirDirectionsOrder_data()
@@ -243,6 +275,15 @@ void TestTBSettings::SaveWritesExactlyTheChanges_data()
                            << Change([](SettingsRecord& s) { s.ChkUpdate = 3; });
     QTest::newRow("slider") << stored << Action([](Fixture& f) { f.Slider()->setValue(65); })
                             << Change([](SettingsRecord& s) { s.Transparancy = 65; });
+    QTest::newRow("quota from the 31st") << stored
+                                         << Action([](Fixture& f) { f.QuotaStartDay()->setCurrentText("31"); })
+                                         << Change([](SettingsRecord& s) { s.QuotaStartDay = 31; });
+    SettingsRecord outside = stored;
+    outside.QuotaStartDay = 45;
+    QTest::newRow("quota start day outside 1 to 31 kept") << outside << Action([](Fixture&) {}) << none;
+    QTest::newRow("quota start day outside 1 to 31 replaced by a choice")
+        << outside << Action([](Fixture& f) { f.QuotaStartDay()->setCurrentText("2"); })
+        << Change([](SettingsRecord& s) { s.QuotaStartDay = 2; });
 }
 
 void TestTBSettings::SaveWritesExactlyTheChanges()
@@ -284,6 +325,7 @@ void TestTBSettings::SliderAppliesAtOnceAndCancelRestores()
         for (int position : positions)
             fixture.Slider()->setValue(position);
         fixture.Check("chkStart")->setChecked(false);
+        fixture.QuotaStartDay()->setCurrentText("15");
         fixture.ClickSwatch("shpReceive");
         if (escape)
             QTest::keyClick(&fixture.Dialog, Qt::Key_Escape);
@@ -415,8 +457,10 @@ void TestTBSettings::TextsShownWhole()
             }
             if (const auto* label = qobject_cast<const QLabel*>(widget))
                 texts << label->text();
-            if (const auto* box = qobject_cast<const QCheckBox*>(widget))
+            if (const auto* box = qobject_cast<const QCheckBox*>(widget)) {
                 texts << box->text();
+                QVERIFY2(box->sizeHint().width() <= box->width(), qPrintable(box->text()));
+            }
         }
     }
     const QStringList expected{
@@ -425,6 +469,8 @@ void TestTBSettings::TextsShownWhole()
         "Start Tallybird when I log in",
         "Start minimised in system tray",
         "Always appear on top of other windows",
+        "Monthly quota starts",
+        "on day",
         "Automatic Update",
         "Tallybird can check for updates automatically. Choose your update preference below.",
         "Check for updates:",
@@ -442,6 +488,29 @@ void TestTBSettings::TextsShownWhole()
     };
     for (const QString& text : expected)
         QVERIFY2(texts.contains(text), qPrintable(text));
+}
+
+// The quota's start day sits where the check boxes' texts leave room: no part of it on a check
+// box, whose whole row a click would otherwise reach.
+void TestTBSettings::QuotaStartDayBesideTheCheckBoxes()
+{
+    Fixture fixture(Stored());
+    fixture.Dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&fixture.Dialog));
+
+    const auto place = [&](const char* name) {
+        const QWidget* widget = fixture.Child<QWidget>(name);
+        return QRect(widget->mapTo(&fixture.Dialog, QPoint(0, 0)), widget->size());
+    };
+    for (const char* part : {"lblQuotaStarts", "lblQuotaStartDay", "cmbQuotaStartDay"}) {
+        QVERIFY2(fixture.Child<QWidget>(part)->isVisible(), part);
+        for (const char* box : {"chkStart", "chkTray", "chkAlwaysOnTop"})
+            QVERIFY2(!place(part).intersects(place(box)), qPrintable(QStringLiteral("%1 on %2").arg(part, box)));
+    }
+    // The list level with its label, which reads on the second row.
+    QCOMPARE(place("cmbQuotaStartDay").center().y(), place("lblQuotaStartDay").center().y());
+    QCOMPARE(place("lblQuotaStartDay").center().y(), place("chkTray").center().y());
+    QCOMPARE(fixture.QuotaStartDay()->accessibleName(), QStringLiteral("Monthly quota starts on day"));
 }
 
 QTEST_MAIN(TestTBSettings)

@@ -88,7 +88,7 @@ QStringList TabOrder(QWidget& window)
     QSet<QWidget*> seen;
     for (int step = 0; step < 200; ++step) {
         QWidget* focus = QApplication::focusWidget();
-        if (!focus || seen.contains(focus))
+        if (!focus || focus->window() != &window || seen.contains(focus))
             break;
         seen.insert(focus);
         order << focus->objectName();

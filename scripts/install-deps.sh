@@ -10,7 +10,8 @@ packages=(
     libfontconfig-dev
     qt6-charts-dev libqt6opengl6-dev
     libbenchmark-dev
-    libcpp-httplib-dev
+    # the web service, and the load balancer its tests put in front of two copies
+    libmicrohttpd-dev nginx
     fonts-dejavu-core
     dbus-daemon
     # cpack's library dependency scan (dpkg-shlibdeps, and file to find the binaries), and the
@@ -36,5 +37,13 @@ else
     SUDO=
 fi
 export DEBIAN_FRONTEND=noninteractive
+# Installed services are not started: the tests run their own nginx without root, and a system
+# one would take port 80 (or fail the install where something else has it).
+policy=/usr/sbin/policy-rc.d
+if [ ! -e "$policy" ]; then
+    trap '$SUDO rm -f "$policy"' EXIT
+    printf '#!/bin/sh\nexit 101\n' | $SUDO tee "$policy" > /dev/null
+    $SUDO chmod 755 "$policy"
+fi
 $SUDO apt-get update -qq
 $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

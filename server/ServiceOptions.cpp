@@ -2,16 +2,36 @@
 #include "ServiceOptions.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
+// Decimal digits only, at most `maxDigits` of them.
+std::optional<int> SmallNumber(std::string_view text, std::size_t maxDigits)
+{
+    if (text.empty() || text.size() > maxDigits ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    return std::stoi(std::string(text));
+}
+
 bool IsPort(std::string_view text, int& port)
 {
-    if (text.empty() || text.size() > 5 ||
-        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    const std::optional<int> number = SmallNumber(text, 5);
+    if (!number || *number > 65535)
         return false;
-    port = std::stoi(std::string(text));
-    return port <= 65535;
+    port = *number;
+    return true;
+}
+
+// Whole seconds, 1 to an hour: a longer deadline would let slow clients hold connections again.
+bool IsTimeout(std::string_view text, int& seconds)
+{
+    const std::optional<int> number = SmallNumber(text, 4);
+    if (!number || *number < 1 || *number > 3600)
+        return false;
+    seconds = *number;
+    return true;
 }
 
 } // namespace
@@ -80,6 +100,11 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments, std::strin
                 return parsed;
             }
             options.Config.Version = value;
+        } else if (name == "--request-timeout") {
+            if (!takeValue() || !IsTimeout(value, options.RequestTimeoutSeconds)) {
+                parsed.Error = "--request-timeout needs whole seconds from 1 to 3600, for example 10";
+                return parsed;
+            }
         } else if (name == "--trusted-proxy") {
             std::optional<AddressRange> range;
             if (takeValue())
@@ -110,6 +135,8 @@ std::string HelpText(std::string_view defaultVersion)
             "  --force                   mark that version as an essential update (FORCE Y; default N)\n"
             "  --trusted-proxy ADDRESS   believe X-Forwarded-For from this proxy; ADDRESS/PREFIX for a\n"
             "                            network; may be repeated\n"
+            "  --request-timeout SECONDS the time a request has from its first byte to the last byte\n"
+            "                            of its answer (default 10); the connection is closed after it\n"
             "  --help                    show this text\n"
             "\n"
             "One line per request is logged on standard error. SIGTERM or SIGINT stop the service.\n";

@@ -1,87 +1,53 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "HttpService.h"
+#include "ListenSocket.h"
 #include "ServiceOptions.h"
-#include "ServiceRoutes.h"
 
-#include <httplib.h>
-
-#include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
-#include <cerrno>
-#include <chrono>
-#include <condition_variable>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
-#include <thread>
 
 namespace {
 
-std::mutex LogMutex;
+// Requests in progress when a stop signal comes may finish for this long; with the library's
+// own stop this keeps the whole stop well under two seconds, whatever the clients do.
+constexpr std::chrono::milliseconds StopGrace(1000);
 
+// One write per line, without a lock: lines as short as these go whole into a file, a pipe or
+// journald's socket, so the service's threads never interleave them nor wait for each other.
 void WriteLogLine(const std::string& line)
 {
-    const std::lock_guard lock(LogMutex);
-    std::fprintf(stderr, "%s\n", line.c_str());
-    std::fflush(stderr);
+    const std::string whole = line + '\n';
+    // A line that cannot be written has nowhere else to go.
+    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, whole.data(), whole.size());
 }
 
-// Stops the server when SIGTERM or SIGINT arrives. The signals are blocked in every thread and
-// taken here with sigwait, so stopping runs as ordinary code and not in a signal handler.
-class SignalStopper {
-public:
-    SignalStopper(httplib::Server& server, const sigset_t& signals)
-        : Thread([this, &server, signals] { Run(server, signals); })
-    {
+// The connections the service may hold, with the soft limit of open files raised to match as
+// far as the hard limit allows. A few descriptors stay for the rest of the process.
+unsigned ConnectionLimit()
+{
+    constexpr rlim_t Spare = 64;
+    constexpr rlim_t Wanted = MaxConnections + Spare;
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return MaxConnections;
+    if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < Wanted) {
+        rlimit raised = limit;
+        raised.rlim_cur = std::min(Wanted, limit.rlim_max);
+        if (setrlimit(RLIMIT_NOFILE, &raised) == 0)
+            limit = raised;
     }
-
-    // After the server has stopped for any reason.
-    void Finish()
-    {
-        bool wake = false;
-        {
-            const std::lock_guard lock(Mutex);
-            ListenEnded = true;
-            wake = !SignalTaken;
-        }
-        Changed.notify_all();
-        if (wake)
-            pthread_kill(Thread.native_handle(), SIGTERM);
-        Thread.join();
-    }
-
-    bool StoppedBySignal()
-    {
-        const std::lock_guard lock(Mutex);
-        return SignalTaken;
-    }
-
-private:
-    void Run(httplib::Server& server, const sigset_t& signals)
-    {
-        int signal = 0;
-        sigwait(&signals, &signal);
-        std::unique_lock lock(Mutex);
-        if (ListenEnded)
-            return;
-        SignalTaken = true;
-        // A signal that comes between binding and the accept loop's start must wait for the loop:
-        // stop() does nothing before it runs.
-        while (!ListenEnded) {
-            if (server.is_running()) {
-                server.stop();
-                return;
-            }
-            Changed.wait_for(lock, std::chrono::milliseconds(10));
-        }
-    }
-
-    std::mutex Mutex;
-    std::condition_variable Changed;
-    bool ListenEnded = false;
-    bool SignalTaken = false;
-    std::thread Thread;
-};
+    if (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= Wanted)
+        return MaxConnections;
+    const auto connections = static_cast<unsigned>(std::max<rlim_t>(limit.rlim_cur, 2 * Spare) - Spare);
+    std::fprintf(stderr, "tallybird-service: at most %u connections at a time: the limit of open files is %llu\n",
+                 connections, static_cast<unsigned long long>(limit.rlim_cur));
+    return connections;
+}
 
 } // namespace
 
@@ -98,7 +64,8 @@ int main(int argc, char* argv[])
         return 0;
     }
 
-    // Before any thread starts, so that every thread inherits the mask.
+    // Before any thread starts, so that every thread inherits the mask and the signals wait for
+    // sigwait below, where stopping runs as ordinary code.
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGTERM);
@@ -107,24 +74,24 @@ int main(int argc, char* argv[])
     // A client that hangs up mid-reply must not end the service.
     signal(SIGPIPE, SIG_IGN);
 
-    httplib::Server server;
-    SetUpService(server, options.Config, WriteLogLine);
-
-    errno = 0;
-    int port = options.ListenPort;
-    const bool bound = port == 0 ? (port = server.bind_to_any_port(options.ListenHost)) > 0
-                                 : server.bind_to_port(options.ListenHost, port);
-    if (!bound) {
+    const unsigned connectionLimit = ConnectionLimit();
+    const ListenSocket listening = OpenListenSocket(options.ListenHost, options.ListenPort);
+    if (listening.Socket < 0) {
         std::fprintf(stderr, "tallybird-service: cannot listen on %s: %s\n",
-                     ListenAddressText(options.ListenHost, options.ListenPort).c_str(),
-                     errno != 0 ? std::strerror(errno) : "failed");
+                     ListenAddressText(options.ListenHost, options.ListenPort).c_str(), std::strerror(listening.Error));
         return 1;
     }
-    std::printf("listening on %s\n", ListenAddressText(options.ListenHost, port).c_str());
+    HttpService service(options.Config, std::chrono::seconds(options.RequestTimeoutSeconds), WriteLogLine);
+    if (!service.Start(listening.Socket, connectionLimit)) {
+        std::fprintf(stderr, "tallybird-service: cannot start serving on %s\n",
+                     ListenAddressText(options.ListenHost, listening.Port).c_str());
+        return 1;
+    }
+    std::printf("listening on %s\n", ListenAddressText(options.ListenHost, listening.Port).c_str());
     std::fflush(stdout);
 
-    SignalStopper stopper(server, stopSignals);
-    const bool listened = server.listen_after_bind();
-    stopper.Finish();
-    return listened || stopper.StoppedBySignal() ? 0 : 1;
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
+    service.Stop(StopGrace);
+    return 0;
 }

@@ -33,22 +33,30 @@ void TestServiceOptions::Accepted_data()
     QTest::addColumn<int>("port");
     QTest::addColumn<QString>("version");
     QTest::addColumn<bool>("force");
+    QTest::addColumn<int>("timeout");
     QTest::addColumn<QString>("listenText");
 
     QTest::newRow("defaults") << ""
-                              << "127.0.0.1" << 8080 << "7.04" << false << "127.0.0.1:8080";
+                              << "127.0.0.1" << 8080 << "7.04" << false << 10 << "127.0.0.1:8080";
     QTest::newRow("all addresses") << "--listen 0.0.0.0:9000"
-                                   << "0.0.0.0" << 9000 << "7.04" << false << "0.0.0.0:9000";
+                                   << "0.0.0.0" << 9000 << "7.04" << false << 10 << "0.0.0.0:9000";
     QTest::newRow("free port, with =") << "--listen=127.0.0.1:0"
-                                       << "127.0.0.1" << 0 << "7.04" << false << "127.0.0.1:0";
+                                       << "127.0.0.1" << 0 << "7.04" << false << 10 << "127.0.0.1:0";
     QTest::newRow("IPv6 loopback") << "--listen [::1]:8080"
-                                   << "::1" << 8080 << "7.04" << false << "[::1]:8080";
+                                   << "::1" << 8080 << "7.04" << false << 10 << "[::1]:8080";
     QTest::newRow("IPv6 any") << "--listen [::]:80"
-                              << "::" << 80 << "7.04" << false << "[::]:80";
+                              << "::" << 80 << "7.04" << false << 10 << "[::]:80";
     QTest::newRow("version and force") << "--version 8.1 --force"
-                                       << "127.0.0.1" << 8080 << "8.1" << true << "127.0.0.1:8080";
+                                       << "127.0.0.1" << 8080 << "8.1" << true << 10 << "127.0.0.1:8080";
     QTest::newRow("whole-number version") << "--version=8"
-                                          << "127.0.0.1" << 8080 << "8" << false << "127.0.0.1:8080";
+                                          << "127.0.0.1" << 8080 << "8" << false << 10 << "127.0.0.1:8080";
+    QTest::newRow("request timeout") << "--request-timeout 30"
+                                     << "127.0.0.1" << 8080 << "7.04" << false << 30 << "127.0.0.1:8080";
+    QTest::newRow("shortest request timeout, with =")
+        << "--request-timeout=1"
+        << "127.0.0.1" << 8080 << "7.04" << false << 1 << "127.0.0.1:8080";
+    QTest::newRow("longest request timeout") << "--request-timeout 3600"
+                                             << "127.0.0.1" << 8080 << "7.04" << false << 3600 << "127.0.0.1:8080";
 }
 
 void TestServiceOptions::Accepted()
@@ -58,6 +66,7 @@ void TestServiceOptions::Accepted()
     QFETCH(int, port);
     QFETCH(QString, version);
     QFETCH(bool, force);
+    QFETCH(int, timeout);
     QFETCH(QString, listenText);
 
     const ParsedOptions parsed = Parse(commandLine);
@@ -66,6 +75,7 @@ void TestServiceOptions::Accepted()
     QCOMPARE(parsed.Options.ListenPort, port);
     QCOMPARE(QString::fromStdString(parsed.Options.Config.Version), version);
     QCOMPARE(parsed.Options.Config.Force, force);
+    QCOMPARE(parsed.Options.RequestTimeoutSeconds, timeout);
     QCOMPARE(QString::fromStdString(ListenAddressText(parsed.Options.ListenHost, parsed.Options.ListenPort)),
              listenText);
 }
@@ -105,6 +115,18 @@ void TestServiceOptions::Refused_data()
                                           << "unknown argument";
     QTest::newRow("stray argument") << "--force Y"
                                     << "unknown argument";
+    QTest::newRow("request timeout zero") << "--request-timeout 0"
+                                          << "--request-timeout";
+    QTest::newRow("request timeout over an hour") << "--request-timeout 3601"
+                                                  << "--request-timeout";
+    QTest::newRow("request timeout with a unit") << "--request-timeout 10s"
+                                                 << "--request-timeout";
+    QTest::newRow("request timeout negative") << "--request-timeout -5"
+                                              << "--request-timeout";
+    QTest::newRow("request timeout in fractions") << "--request-timeout 0.5"
+                                                  << "--request-timeout";
+    QTest::newRow("request timeout without value") << "--request-timeout"
+                                                   << "--request-timeout";
     QTest::newRow("proxy host name") << "--trusted-proxy proxy.example"
                                      << "--trusted-proxy";
     QTest::newRow("proxy prefix too long") << "--trusted-proxy 10.0.0.0/33"

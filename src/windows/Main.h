@@ -22,8 +22,8 @@ class TfmTBSmall;
 // and the steps of the tick live in the model, and each region shows its part of it.
 //
 // The rest has homes of its own, and new things go there, not here: the windows it opens in
-// SecondaryWindows, its buttons in ButtonBars (or the region they belong to), and the end of
-// the run in ExitSequence.
+// SecondaryWindows, its buttons in ButtonBars (or the region they belong to), its menu and keys
+// in MainKeys, and the end of the run in ExitSequence.
 class TfmMain : public QWidget, private MeterView {
     Q_OBJECT
 public:

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "MeterModel.h"
+#include "SilentView.h"
 #include "SystemEnvironment.h"
 
 #include <QApplication>
@@ -30,17 +31,3 @@ inline QApplication& BenchApplication()
     return app;
 }
 
-// The window is not there: the model draws only into its images.
-class NoView : public MeterView {
-public:
-    void ShowCounterTotal() override {}
-    void ShowGraph() override {}
-    void ShowRates() override {}
-    void ShowTrayImage(int) override {}
-    void ShowQuota() override {}
-    void ShowQuotaReached() override {}
-    void ShowTime(const QTime&) override {}
-    void ShowDuration(double) override {}
-    void ShowAddresses() override {}
-    void ShowUpdateOffer(UpdateOffer) override {}
-};

@@ -95,7 +95,7 @@ void BM_ModelTick(benchmark::State& state)
 {
     BenchApplication();
     ManyInterfacesEnvironment environment(static_cast<int>(state.range(0)));
-    NoView view;
+    SilentView view;
     MeterModel model(environment, view);
     model.Open();
     model.StartupInit();

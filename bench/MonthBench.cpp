@@ -90,7 +90,7 @@ static void BM_Month(benchmark::State& state)
     for (auto _ : state) {
         MonthEnvironment env;
         env.Clock = QDateTime(QDate(2026, 1, 1), QTime(12, 0));
-        NoView view;
+        SilentView view;
         MeterModel model(env, view);
         model.Open();
         model.StartupInit();

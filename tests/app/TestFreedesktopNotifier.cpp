@@ -5,14 +5,14 @@
 #include "FreedesktopNotifier.h"
 #include "Globals.h"
 #include "MeterModel.h"
+#include "PrivateSessionBus.h"
+#include "SilentView.h"
 #include "TestFiles.h"
 
 #include <QDBusConnection>
 #include <QDBusContext>
 #include <QDBusMessage>
-#include <QProcess>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QTest>
 
 #include <memory>
@@ -76,24 +76,10 @@ public:
     FreedesktopNotifier BusNotifier;
 };
 
-class QuietView : public MeterView {
-public:
-    void ShowCounterTotal() override {}
-    void ShowGraph() override {}
-    void ShowRates() override {}
-    void ShowTrayImage(int) override {}
-    void ShowQuota() override {}
-    void ShowQuotaReached() override {}
-    void ShowTime(const QTime&) override {}
-    void ShowDuration(double) override {}
-    void ShowAddresses() override {}
-    void ShowUpdateOffer(UpdateOffer) override {}
-};
-
 // One run of the program for `ticks` seconds, from start-up to its end.
 void RunProgram(FakeEnvironment& env, int ticks)
 {
-    QuietView view;
+    SilentView view;
     MeterModel model(env, view);
     model.Open();
     model.StartupInit();
@@ -138,28 +124,18 @@ private:
     // a call of the client's, answered after those before it.
     void Settle();
 
-    QProcess Daemon;
-    QString Address;
+    PrivateSessionBus Bus;
 };
 
 void TestFreedesktopNotifier::initTestCase()
 {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-    if (daemon.isEmpty())
-        QSKIP("dbus-daemon is not installed");
-    Daemon.start(daemon,
-                 {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-    QVERIFY(Daemon.waitForStarted(5000));
-    while (!Daemon.canReadLine())
-        QVERIFY2(Daemon.waitForReadyRead(5000), "dbus-daemon printed no address");
-    Address = QString::fromUtf8(Daemon.readLine()).trimmed();
-    QVERIFY(!Address.isEmpty());
+    Bus.Start();
 }
 
 void TestFreedesktopNotifier::Serve(FakeNotifications& service)
 {
-    QDBusConnection bus = QDBusConnection::connectToBus(Address, ServiceName);
+    QDBusConnection bus = QDBusConnection::connectToBus(Bus.Address, ServiceName);
     QVERIFY(bus.isConnected());
     QVERIFY(bus.registerObject(NotificationsPath, &service, QDBusConnection::ExportAllSlots));
     QVERIFY(bus.registerService(NotificationsService));
@@ -168,7 +144,7 @@ void TestFreedesktopNotifier::Serve(FakeNotifications& service)
 void TestFreedesktopNotifier::Settle()
 {
     const QDBusMessage answer =
-        QDBusConnection::connectToBus(Address, ClientName)
+        QDBusConnection::connectToBus(Bus.Address, ClientName)
             .call(QDBusMessage::createMethodCall(NotificationsService, NotificationsPath, NotificationsService,
                                                  QStringLiteral("GetCapabilities")),
                   QDBus::BlockWithGui, 5000);
@@ -179,7 +155,7 @@ void TestFreedesktopNotifier::Settle()
 
 void TestFreedesktopNotifier::cleanup()
 {
-    QDBusConnection bus = QDBusConnection::connectToBus(Address, ServiceName);
+    QDBusConnection bus = QDBusConnection::connectToBus(Bus.Address, ServiceName);
     bus.unregisterService(NotificationsService);
     bus.unregisterObject(NotificationsPath);
 }
@@ -188,17 +164,13 @@ void TestFreedesktopNotifier::cleanupTestCase()
 {
     QDBusConnection::disconnectFromBus(ClientName);
     QDBusConnection::disconnectFromBus(ServiceName);
-    if (Daemon.state() != QProcess::NotRunning) {
-        Daemon.terminate();
-        Daemon.waitForFinished(5000);
-    }
 }
 
 void TestFreedesktopNotifier::Delivered()
 {
     FakeNotifications service;
     Serve(service);
-    FreedesktopNotifier notifier([this] { return QDBusConnection::connectToBus(Address, ClientName); });
+    FreedesktopNotifier notifier([this] { return QDBusConnection::connectToBus(Bus.Address, ClientName); });
     QSignalSpy unanswered(&notifier, &DesktopNotifier::Unanswered);
     notifier.Notify(QStringLiteral("Tallybird"), QStringLiteral("50.0 GB monthly quota reached"));
     QTRY_COMPARE(service.Calls.size(), 1);
@@ -233,7 +205,7 @@ void TestFreedesktopNotifier::Unanswered()
     service.ErrorName = QStringLiteral("org.freedesktop.Notifications.Error.Scripted");
     if (served)
         Serve(service);
-    FreedesktopNotifier notifier([this] { return QDBusConnection::connectToBus(Address, ClientName); });
+    FreedesktopNotifier notifier([this] { return QDBusConnection::connectToBus(Bus.Address, ClientName); });
     QSignalSpy unanswered(&notifier, &DesktopNotifier::Unanswered);
     notifier.Notify(QStringLiteral("Tallybird"), QStringLiteral("text"));
     QVERIFY(unanswered.wait(5000));
@@ -258,7 +230,7 @@ void TestFreedesktopNotifier::QuotaNotificationsOncePerPeriod()
 {
     FakeNotifications service;
     Serve(service);
-    BusEnvironment env(Address);
+    BusEnvironment env(Bus.Address);
     // Hidden to the tray, where a meter spends its day: a message not answered would show there.
     env.TrayArea.Visible = true;
     env.Clock = QDateTime(QDate(2027, 1, 6), QTime(10, 0));

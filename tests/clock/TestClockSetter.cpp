@@ -2,12 +2,11 @@
 // The timedated setter against a private session bus with a fake org.freedesktop.timedate1;
 // the machine's clock is never touched.
 #include "ClockSetter.h"
+#include "PrivateSessionBus.h"
 
 #include <QDBusConnection>
 #include <QDBusContext>
 #include <QDBusMessage>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTest>
 #include <QTimeZone>
 
@@ -40,8 +39,7 @@ private slots:
     void ServiceAbsent();
 
 private:
-    QProcess Daemon;
-    QString Address;
+    PrivateSessionBus Bus;
 };
 
 namespace {
@@ -53,26 +51,13 @@ const QString ServiceName = QStringLiteral("service-side");
 
 void TestClockSetter::initTestCase()
 {
-    const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-    if (daemon.isEmpty())
-        QSKIP("dbus-daemon is not installed");
-    Daemon.start(daemon,
-                 {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-    QVERIFY(Daemon.waitForStarted(5000));
-    while (!Daemon.canReadLine())
-        QVERIFY2(Daemon.waitForReadyRead(5000), "dbus-daemon printed no address");
-    Address = QString::fromUtf8(Daemon.readLine()).trimmed();
-    QVERIFY(!Address.isEmpty());
+    Bus.Start();
 }
 
 void TestClockSetter::cleanupTestCase()
 {
     QDBusConnection::disconnectFromBus(ClientName);
     QDBusConnection::disconnectFromBus(ServiceName);
-    if (Daemon.state() != QProcess::NotRunning) {
-        Daemon.terminate();
-        Daemon.waitForFinished(5000);
-    }
 }
 
 void TestClockSetter::Answers_data()
@@ -97,7 +82,7 @@ void TestClockSetter::Answers()
     QFETCH(QString, errorName);
     QFETCH(int, outcome);
     QFETCH(QString, reason);
-    QDBusConnection service = QDBusConnection::connectToBus(Address, ServiceName);
+    QDBusConnection service = QDBusConnection::connectToBus(Bus.Address, ServiceName);
     QVERIFY(service.isConnected());
     FakeTimedate timedate;
     timedate.ErrorName = errorName;
@@ -106,7 +91,7 @@ void TestClockSetter::Answers()
     QVERIFY(service.registerService(QStringLiteral("org.freedesktop.timedate1")));
 
     const QDateTime time(QDate(2026, 1, 21), QTime(16, 0, 0, 250), QTimeZone(3600));
-    const ClockSetOutcome result = SetClockThroughTimedated(QDBusConnection::connectToBus(Address, ClientName), time);
+    const ClockSetOutcome result = SetClockThroughTimedated(QDBusConnection::connectToBus(Bus.Address, ClientName), time);
     service.unregisterService(QStringLiteral("org.freedesktop.timedate1"));
     service.unregisterObject(QStringLiteral("/org/freedesktop/timedate1"));
 
@@ -121,7 +106,7 @@ void TestClockSetter::Answers()
 void TestClockSetter::ServiceAbsent()
 {
     const ClockSetOutcome result =
-        SetClockThroughTimedated(QDBusConnection::connectToBus(Address, ClientName), QDateTime::currentDateTimeUtc());
+        SetClockThroughTimedated(QDBusConnection::connectToBus(Bus.Address, ClientName), QDateTime::currentDateTimeUtc());
     QCOMPARE(int(result.Outcome), int(ClockSetOutcome::ServiceAbsent));
 }
 

@@ -6,6 +6,7 @@
 #include "Globals.h"
 #include "IniFile.h"
 #include "MeterModel.h"
+#include "SilentView.h"
 #include "TestFiles.h"
 
 #include <QTest>
@@ -18,18 +19,10 @@ constexpr qint64 GB = 1024LL * 1024 * 1024;
 const QString Warning = QStringLiteral("Tallybird: 80 % of your 50.0 GB monthly quota used (41.0 GB), 3 days left");
 const QString Reached = QStringLiteral("Tallybird: 50.0 GB monthly quota reached");
 
-class QuietView : public MeterView {
+// Counts the panel's "reached" showings.
+class QuietView : public SilentView {
 public:
-    void ShowCounterTotal() override {}
-    void ShowGraph() override {}
-    void ShowRates() override {}
-    void ShowTrayImage(int) override {}
-    void ShowQuota() override {}
     void ShowQuotaReached() override { ++ReachedShown; }
-    void ShowTime(const QTime&) override {}
-    void ShowDuration(double) override {}
-    void ShowAddresses() override {}
-    void ShowUpdateOffer(UpdateOffer) override {}
 
     int ReachedShown = 0;
 };

@@ -97,6 +97,16 @@ public:
     QList<QByteArray> Requests;
 };
 
+// The channel's worker made as a scripted one; `worker` points at it once the window made it.
+void MakeScriptedWorker(FakeEnvironment& env, ScriptedWorker*& worker)
+{
+    env.MakeWorker = [&worker](const ChannelWorkerConfig& config) {
+        auto made = std::make_unique<ScriptedWorker>(config);
+        worker = made.get();
+        return made;
+    };
+}
+
 } // namespace
 
 void TestNetworkPanel::PublicAddressFromTheService_data()
@@ -158,11 +168,7 @@ void TestNetworkPanel::ShowMapWaitsForTheAddress()
     FakeEnvironment env;
     UseService(env, QStringLiteral("http://127.0.0.1:9/"));
     ScriptedWorker* worker = nullptr;
-    env.MakeWorker = [&worker](const ChannelWorkerConfig& config) {
-        auto made = std::make_unique<ScriptedWorker>(config);
-        worker = made.get();
-        return made;
-    };
+    MakeScriptedWorker(env, worker);
     const std::unique_ptr<TfmMain> window = Started(env);
     QVERIFY(worker);
     QTRY_VERIFY_WITH_TIMEOUT(window->Model().Online(), ReplyWaitMs);
@@ -216,11 +222,7 @@ void TestNetworkPanel::AddressOfEitherFamily()
     FakeEnvironment env;
     UseService(env, QStringLiteral("http://127.0.0.1:9/"));
     ScriptedWorker* worker = nullptr;
-    env.MakeWorker = [&worker](const ChannelWorkerConfig& config) {
-        auto made = std::make_unique<ScriptedWorker>(config);
-        worker = made.get();
-        return made;
-    };
+    MakeScriptedWorker(env, worker);
     const std::unique_ptr<TfmMain> window = Started(env);
     QVERIFY(worker);
     QTRY_COMPARE_WITH_TIMEOUT(worker->Requests.size(), 1, ReplyWaitMs);
